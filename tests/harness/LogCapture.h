@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+
+namespace velmora {
+
+/// Collects what is logged while it exists, debug messages included.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+
+    /// Each message as "Category level: text", the level being debug, notice or error.
+    QStringList lines() const;
+
+private:
+    QtMessageHandler previous_;
+};
+
+} // namespace velmora
