@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUuid>
 
 #include <charconv>
 #include <concepts>
@@ -21,6 +22,12 @@ std::optional<Integer> parseDecimal(std::string_view text) {
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     return error == std::errc() && stop == end ? std::optional(value) : std::nullopt;
 }
+
+/// A UUID written as 36 characters with hyphens, hexadecimal digits in either case, and nothing
+/// else: no braces, no blanks.
+std::optional<QUuid> parseUuid(QStringView text);
+/// The canonical form: 36 characters with hyphens and upper-case hexadecimal digits.
+QString uuidText(const QUuid& uuid);
 
 /// Nothing when `bytes` are not well-formed UTF-8.
 std::optional<QString> decodeUtf8(const QByteArray& bytes);
