@@ -1,0 +1,126 @@
+#include "system/simulated/SimulatedUserDefaults.h"
+
+#include "harness/LogCapture.h"
+#include "harness/Python.h"
+#include "harness/Testing.h"
+#include "support/PropertyList.h"
+#include "support/Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <filesystem>
+
+namespace velmora {
+namespace {
+
+using testing::ElementsAre;
+
+const Value::Dictionary sample = {
+    {"flag", true},
+    {"count", 3},
+    {"text", "Zoë’s <iPad>"},
+    {"devices", Value::Array{Value::Dictionary{{"id", "A"}}, QByteArray("\0\1", 2)}},
+};
+
+Value fileContent(const QString& path) {
+    return PropertyList::parse(readFile(path).value_or(QByteArray()));
+}
+
+class SimulatedUserDefaultsTest : public testing::Test {
+protected:
+    QTemporaryDir root;
+    const QString path = root.filePath("Library/Preferences/app.velmora.Velmora.plist");
+};
+
+TEST_F(SimulatedUserDefaultsTest, RoundTripsThroughTheFileWithPython) {
+    ASSERT_TRUE(QDir().mkpath(root.filePath("Library/Preferences")));
+    runPython(R"(
+import plistlib, sys
+with open(sys.stdin.read(), "wb") as file:
+    plistlib.dump({"flag": True, "count": 3, "text": "Zoë’s <iPad>",
+                   "devices": [{"id": "A"}, b"\0\1"], "stale": "x"}, file, fmt=plistlib.FMT_BINARY)
+)",
+              path.toUtf8());
+
+    SimulatedUserDefaults defaults(path);
+    for (const auto& [key, value] : sample) {
+        EXPECT_EQ(defaults.object(key), value) << key.toStdString();
+    }
+    defaults.set(Value(), "stale");
+    defaults.set(Value::Dictionary{{"x", 1.5}}, "added");
+
+    runPython(R"(
+import plistlib, sys
+with open(sys.stdin.read(), "rb") as file:
+    data = file.read()
+assert data.startswith(b"bplist00"), data[:8]
+assert plistlib.loads(data) == {"flag": True, "count": 3, "text": "Zoë’s <iPad>",
+                                "devices": [{"id": "A"}, b"\0\1"], "added": {"x": 1.5}}, data
+)",
+              path.toUtf8());
+    EXPECT_TRUE(SimulatedUserDefaults(path).object("stale").isAbsent());
+    EXPECT_EQ(SimulatedUserDefaults(path).object("added"), defaults.object("added"));
+}
+
+TEST_F(SimulatedUserDefaultsTest, AMissingOrUnreadableFileIsAnEmptyStore) {
+    const QByteArray binary = PropertyList::serialize(sample, PropertyList::Format::binary).value();
+    const std::pair<const char*, std::optional<QByteArray>> cases[] = {
+        {"missing", std::nullopt},
+        {"not a property list", QByteArray("flag = true")},
+        {"truncated", binary.left(binary.size() - 1)},
+        {"no dictionary",
+         PropertyList::serialize(Value::Array{true}, PropertyList::Format::binary)},
+    };
+    for (const auto& [name, content] : cases) {
+        SCOPED_TRACE(name);
+        QFile::remove(path);
+        if (content) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*content);
+        }
+
+        SimulatedUserDefaults defaults(path);
+        EXPECT_TRUE(defaults.object("flag").isAbsent());
+        defaults.set(1, "written");
+
+        EXPECT_EQ(fileContent(path), Value(Value::Dictionary{{"written", 1}}));
+    }
+}
+
+TEST_F(SimulatedUserDefaultsTest, ReplacesTheFileRatherThanRewritingIt) {
+    SimulatedUserDefaults defaults(path);
+    defaults.set("first", "a");
+    // A reader that opened the old file keeps seeing all of it, and no temporary stays behind.
+    const QString reader = root.filePath("Library/Preferences/reader");
+    std::filesystem::create_hard_link(path.toStdString(), reader.toStdString());
+
+    defaults.set(sample, "b");
+
+    EXPECT_EQ(fileContent(reader), Value(Value::Dictionary{{"a", "first"}}));
+    EXPECT_EQ(fileContent(path), Value(Value::Dictionary{{"a", "first"}, {"b", sample}}));
+    EXPECT_THAT(QDir(root.filePath("Library/Preferences")).entryList(QDir::Files),
+                ElementsAre("app.velmora.Velmora.plist", "reader"));
+}
+
+TEST_F(SimulatedUserDefaultsTest, AFailedWriteIsLoggedAndTheValueKept) {
+    QFile blocker(root.filePath("Library"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    const LogCapture log;
+
+    SimulatedUserDefaults defaults(path);
+    defaults.set(true, "flag");
+
+    EXPECT_EQ(defaults.object("flag"), Value(true));
+    const QStringList lines = log.lines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(
+        lines[0].startsWith("SimulatedMac error: Could not write the user defaults to " + path))
+        << lines[0].toStdString();
+}
+
+} // namespace
+} // namespace velmora
