@@ -1,0 +1,173 @@
+#include "model/ConfigurationStore.h"
+
+#include "harness/MemorySettings.h"
+#include "harness/Python.h"
+#include "harness/Testing.h"
+#include "model/ConfigurationProfile.h"
+#include "support/PropertyList.h"
+
+namespace velmora {
+namespace {
+
+QByteArray binaryPlist(const Value& value) {
+    return *PropertyList::serialize(value, PropertyList::Format::binary);
+}
+
+PairedDevice device(const char* name, std::int64_t order) {
+    return {.usbFingerprint = QString(64, name[0]),
+            .sidecarIdentifier = QString("sc-") + name,
+            .displayName = QString("iPad ") + name,
+            .pairingOrder = order};
+}
+
+class ConfigurationStoreTest : public testing::Test {
+protected:
+    ConfigurationStore storeOver(SettingsStorage& storage) {
+        return ConfigurationStore(storage, "pairedDevices.v1", "connectionAttemptLimit");
+    }
+
+    MemorySettings defaults;
+};
+
+TEST_F(ConfigurationStoreTest, AMissingProfileIsEmptyAndNothingIsWrittenUntilTheFirstChange) {
+    auto profile = ConfigurationProfile::load(defaults);
+    ConfigurationStore store = storeOver(*profile);
+    EXPECT_TRUE(store.pairedDevices().empty());
+    EXPECT_EQ(store.attemptLimit(), 3);
+    EXPECT_EQ(defaults.writes, 0);
+
+    // Removing a key that was never there is still a change to write.
+    profile->set(Value(), "menuBarIconVisibility");
+    EXPECT_EQ(defaults.writes, 1);
+    EXPECT_EQ(PropertyList::parse(*defaults.object("paidConfiguration").asData()),
+              Value(Value::Dictionary()));
+}
+
+TEST_F(ConfigurationStoreTest, AProfileInUseIsReturnedAsItIs) {
+    auto profile = ConfigurationProfile::load(defaults);
+    profile->set("always", "menuBarIconVisibility");
+    defaults.values.clear();
+    EXPECT_EQ(ConfigurationProfile::load(defaults, profile), profile);
+    EXPECT_EQ(profile->object("menuBarIconVisibility"), Value("always"));
+}
+
+TEST_F(ConfigurationStoreTest, UnreadableSettingsReadAsEmptyAndSurviveTheFirstWrite) {
+    const Value damaged[] = {QByteArray("bplist00 but truncated"), binaryPlist(Value::Array{1, 2}),
+                             Value("not data")};
+    for (const Value& stored : damaged) {
+        MemorySettings defaults;
+        defaults.values["paidConfiguration"] = stored;
+        auto profile = ConfigurationProfile::load(defaults);
+        EXPECT_EQ(profile->object("connectionAttemptLimit"), Value());
+        EXPECT_EQ(defaults.writes, 0);
+
+        profile->set(5, "connectionAttemptLimit");
+        profile->set(6, "connectionAttemptLimit");
+        EXPECT_EQ(defaults.object("paidConfiguration.unreadable"), stored);
+        EXPECT_EQ(PropertyList::parse(*defaults.object("paidConfiguration").asData()),
+                  Value(Value::Dictionary{{"connectionAttemptLimit", 6}}));
+        // Kept once: the second write finds readable settings.
+        EXPECT_EQ(defaults.writes, 3);
+    }
+}
+
+TEST_F(ConfigurationStoreTest, AValueThatNoPropertyListHoldsStopsTheWriteButStaysInMemory) {
+    auto profile = ConfigurationProfile::load(defaults);
+    profile->set(Value::Array{Value()}, "broken");
+    EXPECT_EQ(defaults.writes, 0);
+    EXPECT_EQ(profile->object("broken"), Value(Value::Array{Value()}));
+    profile->set(Value(), "broken");
+    EXPECT_EQ(defaults.writes, 1);
+}
+
+TEST_F(ConfigurationStoreTest, TheAttemptLimitReadsAsThreeUnlessItIsOneToTen) {
+    const std::pair<Value, std::int64_t> cases[] = {{10, 10}, {1, 1},   {11, 3},  {0, 3},
+                                                    {-1, 3},  {"5", 3}, {5.0, 3}, {Value(), 3}};
+    ConfigurationStore store = storeOver(defaults);
+    for (const auto& [stored, expected] : cases) {
+        defaults.set(stored, "connectionAttemptLimit");
+        EXPECT_EQ(store.attemptLimit(), expected);
+    }
+}
+
+TEST_F(ConfigurationStoreTest, ThePairedDeviceListReadsAsEmptyUnlessAllOfItIsReadable) {
+    ConfigurationStore store = storeOver(defaults);
+    const QByteArray unreadable[] = {
+        "{}", "\"devices\"", "[{", "[null]",
+        R"([{"usbFingerprint":"a","sidecarIdentifier":"s","displayName":"d",)"
+        R"("transport":"automatic"}])"};
+    for (const QByteArray& stored : unreadable) {
+        defaults.values["pairedDevices.v1"] = stored;
+        EXPECT_TRUE(store.pairedDevices().empty()) << stored.toStdString();
+    }
+    defaults.values["pairedDevices.v1"] = QString("[]");
+    EXPECT_TRUE(store.pairedDevices().empty());
+}
+
+TEST_F(ConfigurationStoreTest, WritingKeepsTheListStoredEvenWhenEmpty) {
+    ConfigurationStore store = storeOver(defaults);
+    store.setPairedDevices({});
+    EXPECT_EQ(defaults.object("pairedDevices.v1"), Value(QByteArray("[]")));
+    store.setPairedDevices({device("A", 1), device("B", 2)});
+    EXPECT_EQ(store.pairedDevices(), (std::vector{device("A", 1), device("B", 2)}));
+    EXPECT_EQ(defaults.object("pairedDevices.v1.unreadable"), Value());
+}
+
+TEST_F(ConfigurationStoreTest, AListThatLostDataOnReadingIsKeptAsideBeforeItIsReplaced) {
+    ConfigurationStore store = storeOver(defaults);
+    store.setPairedDevices({device("A", 1)});
+    QByteArray damaged = defaults.object("pairedDevices.v1").asData().value();
+    damaged.replace(R"("arrangements":[])", R"("arrangements":[{"id":"not an id"}])");
+    defaults.values["pairedDevices.v1"] = damaged;
+    ASSERT_EQ(store.pairedDevices().size(), 1u);
+
+    store.setPairedDevices(store.pairedDevices());
+    EXPECT_EQ(defaults.object("pairedDevices.v1.unreadable"), Value(damaged));
+    store.setPairedDevices({});
+    EXPECT_EQ(defaults.object("pairedDevices.v1.unreadable"), Value(damaged));
+
+    defaults.values["pairedDevices.v1"] = QByteArray("[{]");
+    store.setPairedDevices({});
+    EXPECT_EQ(defaults.object("pairedDevices.v1.unreadable"), Value(QByteArray("[{]")));
+}
+
+TEST_F(ConfigurationStoreTest, PythonReadsTheStoredProfileAndWritesOneWeRead) {
+    auto profile = ConfigurationProfile::load(defaults);
+    ConfigurationStore store = storeOver(*profile);
+    PairedDevice written = device("A", 7);
+    written.displayName = "Ünïcode “iPad”";
+    store.setPairedDevices({written});
+    profile->set(4, "connectionAttemptLimit");
+
+    const QByteArray seen = runPython(R"(
+import json, plistlib, sys
+profile = plistlib.loads(sys.stdin.buffer.read(), fmt=plistlib.FMT_BINARY)
+devices = json.loads(profile["pairedDevices.v1"].decode("utf-8"))
+print(profile["connectionAttemptLimit"], devices[0]["displayName"], devices[0]["pairingOrder"],
+      list(devices[0])[:3])
+)",
+                                      defaults.object("paidConfiguration").asData().value());
+    EXPECT_EQ(QString::fromUtf8(seen).trimmed(),
+              "4 Ünïcode “iPad” 7 ['usbFingerprint', 'sidecarIdentifier', 'displayName']");
+
+    MemorySettings fromPython;
+    fromPython.values["paidConfiguration"] = runPython(R"(
+import json, plistlib, sys
+device = {"usbFingerprint": "f" * 64, "sidecarIdentifier": "sc", "displayName": "Ä",
+          "transport": "forceUSB", "pairingOrder": 2, "isMonitored": False,
+          "arrangementIDsByPort": {}}
+profile = {"pairedDevices.v1": json.dumps([device]).encode(), "connectionAttemptLimit": 9}
+sys.stdout.buffer.write(plistlib.dumps(profile, fmt=plistlib.FMT_XML))
+)");
+    auto loaded = ConfigurationProfile::load(fromPython);
+    ConfigurationStore loadedStore = storeOver(*loaded);
+    EXPECT_EQ(loadedStore.attemptLimit(), 9);
+    const auto devices = loadedStore.pairedDevices();
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].displayName, "Ä");
+    EXPECT_EQ(devices[0].transport, SidecarTransport::forceUSB);
+    EXPECT_FALSE(devices[0].isMonitored);
+}
+
+} // namespace
+} // namespace velmora
