@@ -2,6 +2,7 @@
 
 #include "model/Json.h"
 #include "support/Geometry.h"
+#include "system/Displays.h"
 
 #include <QString>
 #include <QUuid>
@@ -49,6 +50,17 @@ struct DisplayLayout {
 
     /// One axis of a dragged screen of `length` against the span [lower, upper] of a neighbour.
     static double snapCoordinate(double value, double length, double lower, double upper);
+
+    /// The live Mac displays with a 1024 x 768 placeholder for the iPad right of them, to capture
+    /// an arrangement while the iPad is not connected. Its own screen, when it is among the live
+    /// ones, is left out first. Nothing when the displays cannot be read or give no valid layout.
+    static std::optional<DisplayLayout> estimated(const Displays& displays,
+                                                  const QString& sidecarName,
+                                                  std::optional<DisplayID> sidecarDisplayID);
+    /// `screens` followed by the iPad's placeholder, right of the rightmost screen with the top
+    /// edges aligned. Nothing unless that gives a valid layout.
+    static std::optional<DisplayLayout> appendingSidecarPlaceholder(std::vector<Screen> screens,
+                                                                    const QString& name);
 
     bool operator==(const DisplayLayout&) const = default;
 };
