@@ -16,8 +16,8 @@ struct SimulatedRuntime::Class {
 
 class SimulatedRuntime::Object : public RuntimeObject {
 public:
-    Object(std::shared_ptr<Class> type, bool isClass, std::any state)
-        : type(std::move(type)), isClass(isClass), state(std::move(state)) {}
+    Object(const std::shared_ptr<Class>& ofClass, bool isClass, std::any state)
+        : type(ofClass), isClass(isClass), state(std::move(state)) {}
 
     /// Weak for the class object itself, which the class owns.
     std::weak_ptr<Class> type;
