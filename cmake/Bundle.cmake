@@ -18,4 +18,6 @@ foreach(resource IN LISTS copied)
   list(APPEND bundled ${VELMORA_RESOURCES}/${resource})
 endforeach()
 
+include(${CMAKE_CURRENT_LIST_DIR}/USBTables.cmake)
+
 add_custom_target(velmora_resources ALL DEPENDS ${bundled})
