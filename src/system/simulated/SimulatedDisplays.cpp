@@ -26,6 +26,7 @@ constexpr KindTraits kinds[] = {
     {"builtin", {1512, 982}, 0xA050, "Built-in Retina Display"},
     {"monitor", {1920, 1080}, 0x5B2A, "Monitor"},
     {"ipad", {1366, 1024}, fourCharCode("iPad"), "iPad"},
+    {"virtual", {1920, 1080}, fourCharCode("virt"), "Virtual Display"},
 };
 
 const KindTraits& traits(Kind kind) {
@@ -188,7 +189,8 @@ public:
         const List& displays = displays_.displays_;
         const bool accepted = !ended_ && findDisplay(displays, display) &&
                               (master == 0 || findDisplay(displays, master)) && display != master &&
-                              displays_.faults_.failMirrorOf != display;
+                              displays_.faults_.failMirrorOf != display &&
+                              !(master != 0 && displays_.faults_.refuseMirroring);
         displays_.record(QString("setMirror %1 %2").arg(display).arg(master), accepted);
         if (accepted) {
             mirrors_.emplace_back(display, master);
@@ -305,7 +307,7 @@ DisplayID SimulatedDisplays::mirrorsDisplay(DisplayID display) const {
 std::uint32_t SimulatedDisplays::modelNumber(DisplayID display) const {
     const std::lock_guard lock(mutex_);
     const SimulatedDisplay* found = findDisplay(displays_, display);
-    return found ? traits(found->kind).modelNumber : 0;
+    return found ? found->modelNumber : 0;
 }
 
 std::optional<QString> SimulatedDisplays::uuid(DisplayID display) const {
@@ -327,20 +329,26 @@ std::unique_ptr<DisplayConfiguration> SimulatedDisplays::beginConfiguration() {
 }
 
 DisplayID SimulatedDisplays::add(Kind kind, const QString& serial, const QString& name) {
+    const KindTraits& kindTraits = traits(kind);
+    return add(kind, serial, name, kindTraits.size, kindTraits.modelNumber);
+}
+
+DisplayID SimulatedDisplays::add(Kind kind, const QString& serial, const QString& name, Size size,
+                                 std::uint32_t modelNumber) {
     const std::lock_guard lock(mutex_);
     const QString uuid = displayUuid(kind, serial);
     if (std::ranges::find(displays_, uuid, &SimulatedDisplay::uuid) != displays_.end()) {
         return 0;
     }
-    const KindTraits& kindTraits = traits(kind);
     const Point origin = besideTheRightmost(displays_, 0);
     displays_.push_back({
         .kind = kind,
         .serial = serial,
         .id = nextID_++,
         .uuid = uuid,
-        .name = name.isEmpty() ? QString(kindTraits.localizedName) : name,
-        .frame = {origin.x, origin.y, kindTraits.size.width, kindTraits.size.height},
+        .name = name.isEmpty() ? QString(traits(kind).localizedName) : name,
+        .frame = {origin.x, origin.y, size.width, size.height},
+        .modelNumber = modelNumber,
     });
     if (pointerDisplay_ == 0) {
         pointerDisplay_ = displays_.back().id;

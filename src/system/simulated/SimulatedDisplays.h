@@ -13,7 +13,8 @@ namespace velmora {
 
 /// A display of the simulated Mac, as the Mac itself keeps it.
 struct SimulatedDisplay {
-    enum class Kind { builtin, monitor, ipad };
+    /// A virtual display is one that a program made; no cable or panel stands behind it.
+    enum class Kind { builtin, monitor, ipad, virtualDisplay };
 
     Kind kind = Kind::builtin;
     /// Together with the kind, what makes the display the same one at every run.
@@ -27,11 +28,13 @@ struct SimulatedDisplay {
     bool asleep = false;
     /// The display that this one mirrors; 0 for none.
     DisplayID mirrorOf = 0;
+    /// The kind's own, unless the display's maker chose another.
+    std::uint32_t modelNumber = 0;
 
     bool operator==(const SimulatedDisplay&) const = default;
 };
 
-/// "builtin", "monitor" or "ipad".
+/// "builtin", "monitor", "ipad" or "virtual".
 QString kindName(SimulatedDisplay::Kind kind);
 
 /// Which steps of display configurations the simulated Mac refuses, from now until it is told
@@ -43,6 +46,8 @@ struct ConfigurationFaults {
     DisplayID failOriginOf = 0;
     DisplayID failMirrorOf = 0;
     bool failComplete = false;
+    /// Every display refuses to mirror another, as some do.
+    bool refuseMirroring = false;
 };
 
 /// The displays of the simulated Mac and its pointer. It starts with the MacBook's built-in
@@ -77,6 +82,10 @@ public:
     /// Connects a display right of the rightmost one, tops aligned, and returns its new ID. 0 when
     /// one of that kind and serial is online already. An empty name stands for the kind's own.
     DisplayID add(SimulatedDisplay::Kind kind, const QString& serial, const QString& name = {});
+    /// As `add`, with the size and model number that the display's maker gave it, as a program
+    /// does for a virtual display.
+    DisplayID add(SimulatedDisplay::Kind kind, const QString& serial, const QString& name,
+                  Size size, std::uint32_t modelNumber);
     /// Disconnects it. The displays right of it close the gap, its mirrors stand on their own and,
     /// when it was the main display, the first one left takes its place.
     bool remove(DisplayID display);
