@@ -1,5 +1,4 @@
 #include "coordinator/AutoConnectCoordinator.h"
-#include "coordinator/StableSort.h"
 #include "model/ConfigurationStore.h"
 #include "platform/SidecarClient.h"
 
@@ -16,7 +15,7 @@ namespace {
 std::vector<SidecarDeviceDescriptor> sortedByName(std::vector<SidecarDeviceDescriptor> devices) {
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    stableSort(devices, [&](const auto& first, const auto& second) {
+    std::ranges::stable_sort(devices, [&](const auto& first, const auto& second) {
         return collator.compare(first.name, second.name) < 0;
     });
     return devices;
@@ -26,9 +25,7 @@ std::vector<SidecarDeviceDescriptor> sortedByName(std::vector<SidecarDeviceDescr
 
 std::vector<PairedDevice>
 AutoConnectCoordinator::sortedByPairingOrder(std::vector<PairedDevice> devices) {
-    stableSort(devices, [](const PairedDevice& first, const PairedDevice& second) {
-        return first.pairingOrder < second.pairingOrder;
-    });
+    std::ranges::stable_sort(devices, {}, &PairedDevice::pairingOrder);
     return devices;
 }
 
