@@ -20,6 +20,8 @@ public:
     virtual QString applicationSupportDirectory() const = 0;
     /// Nothing when the system cannot tell.
     virtual std::optional<bool> isOnReadOnlyVolume(const QString& path) const = 0;
+    /// Whether this process may write to the item at `path`; false when there is none.
+    virtual bool isWritable(const QString& path) const = 0;
 
     /// A new, empty folder on the same volume as `directory`. The caller removes it.
     virtual Expected<QString, SystemError> makeReplacementDirectory(const QString& directory) = 0;
