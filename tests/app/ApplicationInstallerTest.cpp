@@ -116,15 +116,15 @@ struct ApplicationInstallerTest : testing::Test {
         }
     }
 
+    MainLoop loop{MainLoop::Clock::manual};
     QTemporaryDir root;
-    SimulatedMac mac{root.path()};
+    SimulatedMac mac{loop, root.path()};
     SimulatedFiles files{mac};
     const QString runningBundle = mac.volumesDirectory() + "/Velmora/Velmora.app";
     QString installFrom = runningBundle;
     SimulatedCodeSigning codeSigning{runningBundle};
     SimulatedWorkspace workspace;
     FakeApplication application;
-    MainLoop loop{MainLoop::Clock::manual};
 
     AlertButton answer = AlertButton::first;
     std::function<void()> whileAsked;

@@ -1,6 +1,7 @@
 #include "app/SingleInstanceLock.h"
 
 #include "harness/Testing.h"
+#include "support/MainLoop.h"
 #include "system/simulated/SimulatedFiles.h"
 #include "system/simulated/SimulatedMac.h"
 
@@ -53,8 +54,9 @@ protected:
 };
 
 TEST(SingleInstanceLockPath, LiesInTheFolderOfTheBundleIdentifier) {
+    MainLoop loop(MainLoop::Clock::manual);
     const QTemporaryDir root;
-    const SimulatedMac mac(root.path());
+    const SimulatedMac mac(loop, root.path());
     const SimulatedFiles files(mac);
     EXPECT_EQ(SingleInstanceLock::lockFilePath(files, "app.velmora.Velmora"),
               mac.homeDirectory() +

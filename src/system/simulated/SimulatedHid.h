@@ -1,6 +1,7 @@
 #pragma once
 
 #include "system/Hid.h"
+#include "system/simulated/MacModel.h"
 #include "system/simulated/SimulatedRegistry.h"
 
 #include <QByteArray>
@@ -45,7 +46,7 @@ public:
     using EntryID = SimulatedRegistry::EntryID;
 
     /// A MacBook has the accelerometer, lying flat; a Mac mini has none.
-    enum class Model { macBook, macMini };
+    using Model = MacModel;
 
     /// One input report as the driver hands it over: the kernel's result code, 0 for success.
     struct Report {

@@ -14,15 +14,38 @@ QString defaultsPath(const QString& root) {
         .arg(root, SimulatedMac::bundleIdentifier);
 }
 
+/// A Mac mini has no display of its own; its first display is whatever is plugged in.
+SimulatedDisplays& withoutBuiltInDisplay(SimulatedDisplays& displays, MacModel model) {
+    if (model == MacModel::macMini) {
+        for (const SimulatedDisplay& display : displays.snapshot()) {
+            displays.remove(display.id);
+        }
+    }
+    return displays;
+}
+
 } // namespace
 
-SimulatedMac::SimulatedMac(QString root)
-    : root_(QDir::cleanPath(root)), userDefaults_(defaultsPath(root_)) {
+SimulatedMac::SimulatedMac(MainLoop& loop, QString root, SimulatedMacSetup setup)
+    : setup_(setup),
+      root_(QDir::cleanPath(root)),
+      userDefaults_(defaultsPath(root_)),
+      notifications_(loop),
+      networkStore_(loop),
+      usb_(registry_, setup.model),
+      power_(loop, registry_, setup.model),
+      hid_(loop, registry_, setup.model),
+      sidecar_(loop, runtime_, withoutBuiltInDisplay(displays_, setup.model), notifications_,
+               setup.sidecar),
+      virtualDisplays_(runtime_, displays_, setup.architecture),
+      overlayPanels_(loop, displays_) {
     for (const QString& folder : {applicationsDirectory(), volumesDirectory(), homeDirectory()}) {
         if (!QDir().mkpath(folder)) {
             logger.error("Could not make the folder %1", folder);
         }
     }
+    addDeviceTree(registry_, setup.model == MacModel::macMini ? SimulatedMacIdentity::macMini()
+                                                              : SimulatedMacIdentity::macBook());
 }
 
 QString SimulatedMac::applicationsDirectory() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "system/PowerSources.h"
+#include "system/simulated/MacModel.h"
 #include "system/simulated/SimulatedRegistry.h"
 
 #include <QString>
@@ -41,7 +42,7 @@ public:
 
     /// A MacBook has a battery and runs from it; a Mac mini has neither battery nor USB-C power
     /// input and runs from the wall.
-    enum class Model { macBook, macMini };
+    using Model = MacModel;
     /// The battery; Apple's 96 W USB-C adapter; a USB-C power bank that reports its battery; the
     /// adapter fed by a UPS that tells the Mac it is running from its battery.
     enum class Source { battery, wall, bank, ups };

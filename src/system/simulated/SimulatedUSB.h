@@ -1,5 +1,6 @@
 #pragma once
 
+#include "system/simulated/MacModel.h"
 #include "system/simulated/SimulatedRegistry.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ public:
 
     /// A MacBook has USB-C ports 1 "left-back", 2 "left-front" and 3 "right". A Mac mini has USB-C
     /// ports 1 and 2, which report no location, and USB-A ports 3 and 4.
-    enum class Model { macBook, macMini };
+    using Model = MacModel;
 
     SimulatedUSB(SimulatedRegistry& registry, Model model);
 
