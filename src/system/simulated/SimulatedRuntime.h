@@ -94,6 +94,16 @@ public:
     static T* state(const ObjectRef& object) {
         return object ? std::any_cast<T>(&stateOf(object)) : nullptr;
     }
+    /// The argument at `index` of a method's handler. A method of the system would read it as that
+    /// type whatever it is; here a wrong one raises, so that no test passes by a lucky reading.
+    template <typename T>
+    static const T& argument(const Arguments& arguments, std::size_t index) {
+        const T* value = index < arguments.size() ? std::get_if<T>(&arguments[index]) : nullptr;
+        if (!value) {
+            throw Exception("unexpected argument");
+        }
+        return *value;
+    }
     /// Gives an object new state, as an initializer or a setter does.
     static void setState(const ObjectRef& object, std::any state) {
         stateOf(object) = std::move(state);

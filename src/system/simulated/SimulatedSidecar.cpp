@@ -37,16 +37,6 @@ struct ConfigState {
     DisplayID display = 0;
 };
 
-/// A mistaken argument raises, as it would inside the real framework.
-template <typename T>
-const T& argument(const Arguments& arguments, std::size_t index) {
-    const T* value = index < arguments.size() ? std::get_if<T>(&arguments[index]) : nullptr;
-    if (!value) {
-        throw SimulatedRuntime::Exception("unexpected argument");
-    }
-    return *value;
-}
-
 const SimulatedSidecarDevice& deviceOf(const ObjectRef& object) {
     const auto* device = SimulatedRuntime::state<SimulatedSidecarDevice>(object);
     if (!device) {
@@ -104,8 +94,8 @@ SimulatedSidecar::~SimulatedSidecar() {
 void SimulatedSidecar::defineMethods(const SidecarInstallation& installation) {
     const auto request = [this](RequestKind kind) {
         return [this, kind](const ObjectRef&, const Arguments& arguments) {
-            return this->request(kind, argument<ObjectRef>(arguments, 0), false,
-                                 argument<CompletionBlock>(arguments, 1));
+            return this->request(kind, SimulatedRuntime::argument<ObjectRef>(arguments, 0), false,
+                                 SimulatedRuntime::argument<CompletionBlock>(arguments, 1));
         };
     };
     auto& manager = classes_[managerClass];
@@ -122,15 +112,16 @@ void SimulatedSidecar::defineMethods(const SidecarInstallation& installation) {
          [this](auto&, const Arguments& arguments) { return configForDevice(arguments); }},
     };
     if (installation.forcedUSB) {
-        manager.push_back(
-            {"connectToDevice:withConfig:completion:", false, "v40@0:8@16@24@?32",
-             [this](auto&, const Arguments& arguments) {
-                 const auto* config =
-                     SimulatedRuntime::state<ConfigState>(argument<ObjectRef>(arguments, 1));
-                 return this->request(RequestKind::connect, argument<ObjectRef>(arguments, 0),
-                                      config && config->transport == usbTransport,
-                                      argument<CompletionBlock>(arguments, 2));
-             }});
+        manager.push_back({"connectToDevice:withConfig:completion:", false, "v40@0:8@16@24@?32",
+                           [this](auto&, const Arguments& arguments) {
+                               const auto* config = SimulatedRuntime::state<ConfigState>(
+                                   SimulatedRuntime::argument<ObjectRef>(arguments, 1));
+                               return this->request(
+                                   RequestKind::connect,
+                                   SimulatedRuntime::argument<ObjectRef>(arguments, 0),
+                                   config && config->transport == usbTransport,
+                                   SimulatedRuntime::argument<CompletionBlock>(arguments, 2));
+                           }});
     }
 
     const auto property = [this](Value SimulatedSidecarDevice::* member) {
@@ -155,7 +146,7 @@ void SimulatedSidecar::defineMethods(const SidecarInstallation& installation) {
          [](const ObjectRef& self, const Arguments& arguments) {
              const auto* state = SimulatedRuntime::state<ConfigState>(self);
              ConfigState changed = state ? *state : ConfigState();
-             changed.transport = argument<std::int64_t>(arguments, 0);
+             changed.transport = SimulatedRuntime::argument<std::int64_t>(arguments, 0);
              SimulatedRuntime::setState(self, changed);
              return Result();
          }},
@@ -218,7 +209,7 @@ Result SimulatedSidecar::deviceList(const QString& selector, bool connected) {
 }
 
 Result SimulatedSidecar::configForDevice(const Arguments& arguments) {
-    const QString serial = deviceOf(argument<ObjectRef>(arguments, 0)).serial;
+    const QString serial = deviceOf(SimulatedRuntime::argument<ObjectRef>(arguments, 0)).serial;
     const std::lock_guard lock(mutex_);
     if (const auto answer = malformed("configForDevice:")) {
         return malformedObject(*answer, configClass);

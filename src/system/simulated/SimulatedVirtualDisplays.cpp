@@ -28,17 +28,6 @@ struct SettingsObject {
     std::vector<ObjectRef> modes;
 };
 
-/// The argument at `index`, which a method of the system would read as that type whatever it is.
-/// Here a wrong one raises, so that no test passes by a lucky reading.
-template <typename T>
-const T& argument(const Arguments& arguments, std::size_t index) {
-    const T* value = index < arguments.size() ? std::get_if<T>(&arguments[index]) : nullptr;
-    if (!value) {
-        throw SimulatedRuntime::Exception("unexpected argument");
-    }
-    return *value;
-}
-
 template <typename T>
 T& stateOf(const ObjectRef& object) {
     T* state = SimulatedRuntime::state<T>(object);
@@ -222,7 +211,8 @@ void SimulatedVirtualDisplays::defineClasses() {
     });
     define(descriptorClass, "setQueue:", "v24@0:8@16",
            [](const ObjectRef& self, const Arguments& arguments) {
-               stateOf<Descriptor>(self).queue = argument<ObjectRef>(arguments, 0);
+               stateOf<Descriptor>(self).queue =
+                   SimulatedRuntime::argument<ObjectRef>(arguments, 0);
                return Result();
            });
     define(descriptorClass, "name", "@16@0:8", [&runtime](const ObjectRef& self, const Arguments&) {
@@ -230,7 +220,8 @@ void SimulatedVirtualDisplays::defineClasses() {
     });
     define(descriptorClass, "setName:", "v24@0:8@16",
            [&runtime](const ObjectRef& self, const Arguments& arguments) {
-               const auto name = runtime.toValue(argument<ObjectRef>(arguments, 0)).asString();
+               const auto name =
+                   runtime.toValue(SimulatedRuntime::argument<ObjectRef>(arguments, 0)).asString();
                if (!name) {
                    throw SimulatedRuntime::Exception("not a string");
                }
@@ -252,7 +243,8 @@ void SimulatedVirtualDisplays::defineClasses() {
                });
         define(descriptorClass, setterName(property), "v20@0:8I16",
                [member](const ObjectRef& self, const Arguments& arguments) {
-                   stateOf<Descriptor>(self).*member = argument<std::uint32_t>(arguments, 0);
+                   stateOf<Descriptor>(self).*member =
+                       SimulatedRuntime::argument<std::uint32_t>(arguments, 0);
                    return Result();
                });
     }
@@ -262,7 +254,8 @@ void SimulatedVirtualDisplays::defineClasses() {
     define(descriptorClass, "sizeInMillimeters", "{CGSize=dd}16@0:8", nullptr);
     define(descriptorClass, "setSizeInMillimeters:", "v32@0:8{CGSize=dd}16",
            [](const ObjectRef& self, const Arguments& arguments) {
-               stateOf<Descriptor>(self).sizeInMillimeters = argument<Size>(arguments, 0);
+               stateOf<Descriptor>(self).sizeInMillimeters =
+                   SimulatedRuntime::argument<Size>(arguments, 0);
                return Result();
            });
     const std::pair<const char*, Point Descriptor::*> points[] = {
@@ -275,18 +268,20 @@ void SimulatedVirtualDisplays::defineClasses() {
         define(descriptorClass, property, "{CGPoint=dd}16@0:8", nullptr);
         define(descriptorClass, setterName(property), "v32@0:8{CGPoint=dd}16",
                [member](const ObjectRef& self, const Arguments& arguments) {
-                   stateOf<Descriptor>(self).*member = argument<Point>(arguments, 0);
+                   stateOf<Descriptor>(self).*member =
+                       SimulatedRuntime::argument<Point>(arguments, 0);
                    return Result();
                });
     }
 
     define(modeClass, "initWithWidth:height:refreshRate:", "@32@0:8I16I20d24",
            [](const ObjectRef& self, const Arguments& arguments) {
-               SimulatedRuntime::setState(self, Mode{
-                                                    .width = argument<std::uint32_t>(arguments, 0),
-                                                    .height = argument<std::uint32_t>(arguments, 1),
-                                                    .refreshRate = argument<double>(arguments, 2),
-                                                });
+               SimulatedRuntime::setState(
+                   self, Mode{
+                             .width = SimulatedRuntime::argument<std::uint32_t>(arguments, 0),
+                             .height = SimulatedRuntime::argument<std::uint32_t>(arguments, 1),
+                             .refreshRate = SimulatedRuntime::argument<double>(arguments, 2),
+                         });
                return Result(self);
            });
 
@@ -299,7 +294,8 @@ void SimulatedVirtualDisplays::defineClasses() {
     });
     define(settingsClass, "setHiDPI:", "v20@0:8I16",
            [](const ObjectRef& self, const Arguments& arguments) {
-               stateOf<SettingsObject>(self).hiDPI = argument<std::uint32_t>(arguments, 0);
+               stateOf<SettingsObject>(self).hiDPI =
+                   SimulatedRuntime::argument<std::uint32_t>(arguments, 0);
                return Result();
            });
     define(settingsClass, "modes", "@16@0:8", [&runtime](const ObjectRef& self, const Arguments&) {
@@ -307,7 +303,8 @@ void SimulatedVirtualDisplays::defineClasses() {
     });
     define(settingsClass, "setModes:", "v24@0:8@16",
            [&runtime](const ObjectRef& self, const Arguments& arguments) {
-               auto modes = runtime.arrayElements(argument<ObjectRef>(arguments, 0));
+               auto modes =
+                   runtime.arrayElements(SimulatedRuntime::argument<ObjectRef>(arguments, 0));
                if (!modes) {
                    throw SimulatedRuntime::Exception("not an array");
                }
@@ -317,7 +314,8 @@ void SimulatedVirtualDisplays::defineClasses() {
 
     define(displayClass, "initWithDescriptor:", "@24@0:8@16",
            [](const ObjectRef& self, const Arguments& arguments) {
-               const auto& descriptor = stateOf<Descriptor>(argument<ObjectRef>(arguments, 0));
+               const auto& descriptor =
+                   stateOf<Descriptor>(SimulatedRuntime::argument<ObjectRef>(arguments, 0));
                SimulatedRuntime::setState(self, DisplayObject{.descriptor = descriptor});
                return Result(self);
            });
@@ -325,7 +323,8 @@ void SimulatedVirtualDisplays::defineClasses() {
     define(displayClass, "applySettings:", appleSilicon ? "B24@0:8@16" : "c24@0:8@16",
            [state = std::weak_ptr(state_)](const ObjectRef& self, const Arguments& arguments) {
                const auto shared = state.lock();
-               const auto& settings = stateOf<SettingsObject>(argument<ObjectRef>(arguments, 0));
+               const auto& settings =
+                   stateOf<SettingsObject>(SimulatedRuntime::argument<ObjectRef>(arguments, 0));
                return Result(shared &&
                              shared->applySettings(stateOf<DisplayObject>(self), settings));
            });
