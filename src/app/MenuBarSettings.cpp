@@ -1,0 +1,85 @@
+#include "app/MenuBarSettings.h"
+
+#include "coordinator/AutoConnectCoordinator.h"
+#include "model/UIString.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace velmora {
+namespace {
+
+using Visibility = MenuBarSettings::Visibility;
+
+struct VisibilityNames {
+    Visibility visibility;
+    const char16_t* rawValue;
+    UIString title;
+};
+
+constexpr VisibilityNames visibilityNames[] = {
+    {Visibility::always, u"always", UIString::always},
+    {Visibility::whenDetected, u"whenDetected", UIString::whenDetected},
+    {Visibility::whenConnected, u"whenConnected", UIString::whenConnected},
+    {Visibility::never, u"never", UIString::never},
+};
+
+const VisibilityNames& namesOf(Visibility visibility) {
+    return *std::ranges::find(visibilityNames, visibility, &VisibilityNames::visibility);
+}
+
+Visibility storedVisibility(const SettingsStorage& defaults) {
+    const std::optional<QString> stored = defaults.object(MenuBarSettings::key).asString();
+    if (!stored) {
+        return Visibility::always;
+    }
+    return visibilityFromRawValue(*stored).value_or(Visibility::always);
+}
+
+} // namespace
+
+MenuBarSettings::MenuBarSettings(SettingsStorage& defaults, QObject* parent)
+    : QObject(parent), defaults_(defaults), visibility_(storedVisibility(defaults)) {}
+
+void MenuBarSettings::setVisibility(Visibility visibility) {
+    if (visibility == visibility_) {
+        return;
+    }
+    visibility_ = visibility;
+    defaults_.set(rawValue(visibility), key);
+    emit visibilityChanged();
+    if (onChange) {
+        onChange();
+    }
+}
+
+QString rawValue(Visibility visibility) {
+    return QString::fromUtf16(namesOf(visibility).rawValue);
+}
+
+std::optional<Visibility> visibilityFromRawValue(const QString& text) {
+    const auto found = std::ranges::find_if(visibilityNames, [&](const VisibilityNames& names) {
+        return text == QStringView(names.rawValue);
+    });
+    return found == std::end(visibilityNames) ? std::nullopt : std::optional(found->visibility);
+}
+
+QString title(Visibility visibility) {
+    return localized(namesOf(visibility).title);
+}
+
+bool showsStatusItem(Visibility visibility, const AutoConnectCoordinator* coordinator) {
+    switch (visibility) {
+    case Visibility::always:
+        return true;
+    case Visibility::whenDetected:
+        return coordinator && coordinator->isDeviceDetected();
+    case Visibility::whenConnected:
+        return coordinator && !coordinator->connectedDevices().empty();
+    case Visibility::never:
+        return false;
+    }
+    return true;
+}
+
+} // namespace velmora
