@@ -1,0 +1,270 @@
+#pragma once
+
+#include "app/StatusIcon.h"
+#include "model/UIString.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <QWidgetAction>
+
+#include <optional>
+
+class QLabel;
+class QMenu;
+
+namespace velmora {
+
+// The status menu's own rows: headings, the status line, switch and radio rows. Each is the view
+// of a QWidgetAction and knows that item, because a row's enabling, visibility and highlight are
+// the item's. Sizes are in points as the menu lays them out. Main thread only.
+
+namespace MenuRowMetrics {
+/// The inset of a row's content from the leading and trailing edges of the menu.
+inline constexpr int edgeInset = 16;
+/// The space between a switch row's label and its switch, and the slack a radio row keeps.
+inline constexpr int controlGap = 12;
+inline constexpr int controlRowHeight = 26;
+inline constexpr int radioButtonHeight = 22;
+inline constexpr int radioButtonInset = 2;
+/// The narrowest radio and switch rows of a device menu and of the power-mode menu.
+inline constexpr int deviceRowMinimumWidth = 190;
+inline constexpr int powerRowMinimumWidth = 220;
+/// A row never grows wider than this for a long name; its text is elided instead.
+inline constexpr int maximumRowWidth = 360;
+} // namespace MenuRowMetrics
+
+/// The texts of the menus come from the user's devices and layouts: as a menu item's title an
+/// ampersand would be a mnemonic and a tab the start of a shortcut. Long names are elided in the
+/// middle so that the menu keeps a sane width.
+QString menuItemText(const QString& name);
+
+/// A symbol drawn from its SVG in one colour, `pointSize` square, for the screen's pixel ratio.
+QPixmap tintedSymbol(const char* svg, int pointSize, const QColor& color, double pixelRatio);
+
+/// The menu in which `row` is shown now; null when it is shown in none.
+QMenu* enclosingMenu(const QWidget& row);
+/// Closes `menu` and every menu that it was opened from, as choosing an item does.
+void closeMenuChain(QMenu* menu);
+/// The item can be chosen: it is enabled and shown.
+bool isActiveItem(const QAction* item);
+
+/// A borderless button that fills its menu item: a click closes the menu and triggers the item,
+/// so that whoever handles the item can read its data. Its label is underlined while the item is
+/// highlighted; it draws no highlight of its own.
+class MenuSettingsButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit MenuSettingsButton(QWidget* parent = nullptr);
+
+    QLabel& label() const { return *label_; }
+    /// The text shown in full when it fits, else elided in the middle.
+    const QString& labelText() const { return labelText_; }
+    void setLabel(const QString& text);
+
+    QAction* menuItem() const { return item_; }
+    void setMenuItem(QAction* item) { item_ = item; }
+
+    /// Does nothing while the item is missing, disabled or hidden.
+    void openSettings();
+
+protected:
+    /// The item is the menu's current one, by the pointer or by the keyboard.
+    bool isHighlighted() const;
+    /// From now on the label shows its text elided to the label's width, once it is laid out.
+    void setElidesLabel() { elidesLabel_ = true; }
+    void elideLabel();
+
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+
+private:
+    QLabel* label_;
+    QString labelText_;
+    QPointer<QAction> item_;
+    bool underlined_ = false;
+    bool elidesLabel_ = false;
+};
+
+/// A section heading of the status menu: its title, a pencil mark that tells that it opens the
+/// settings, and on the trailing side an optional detail such as the delay in force.
+class MenuSettingsHeading : public MenuSettingsButton {
+    Q_OBJECT
+
+public:
+    static constexpr int minimumHeight = 22;
+
+    MenuSettingsHeading(const QString& title, const QString& editHelp, QWidget* parent = nullptr);
+
+    QLabel& detail() const { return *detail_; }
+    /// Leaves everything as it is when `detail` is shown already.
+    void setDetail(const QString& detail, const QString& help);
+
+    QSize sizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    /// The pencil is drawn in the secondary text colour of the palette in use.
+    void tintPencil();
+
+    QLabel* detail_;
+    QLabel* pencil_;
+};
+
+/// Makes the heading item of a section; `parent` owns it. Whoever handles the section connects
+/// to its `triggered` signal, which a click sends after the menu has closed.
+QWidgetAction* makeHeadingItem(UIString title, UIString editHelp, QObject* parent);
+
+/// The status line of the menu: a dot in the status icon's colour, the status in bold and an
+/// optional second line.
+class ConnectionStatusRow : public MenuSettingsButton {
+    Q_OBJECT
+
+public:
+    static constexpr int baseHeight = 34;
+    static constexpr int initialWidth = 220;
+    /// The title line's centre and the dot's lie this far below the top edge.
+    static constexpr int lineCentre = 17;
+    static constexpr int dotSize = 9;
+    /// From the leading edge to the text column, past the dot.
+    static constexpr int textInset = 34;
+    static constexpr int detailGap = 2;
+
+    explicit ConnectionStatusRow(QWidget* parent = nullptr);
+
+    QLabel& detail() const { return *detail_; }
+    QColor dotColor() const { return dotColor_; }
+    StatusIcon::Style style() const { return style_; }
+
+    using QWidget::update;
+    void update(const QString& title, const std::optional<QString>& detail,
+                StatusIcon::Style style);
+
+    QSize sizeHint() const override { return size_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void layOut();
+    int textWidth() const;
+    void resizeToContent();
+
+    QLabel* detail_;
+    StatusIcon::Style style_ = StatusIcon::Style::idle;
+    QColor dotColor_;
+    QSize size_{initialWidth, baseHeight};
+};
+
+/// The colour of the status row's dot for a style, in the palette's appearance.
+QColor statusDotColor(StatusIcon::Style style, const QPalette& palette);
+
+/// A radio button whose title stands at the leading side and whose mark at the trailing edge of
+/// its row. Clicking it selects it; only its owner deselects it.
+class MenuRadioButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    static constexpr int markSize = 14;
+
+    explicit MenuRadioButton(const QString& title, QWidget* parent = nullptr);
+
+    /// Drawn in the highlighted text colour, on the row's accent background.
+    bool isEmphasized() const { return emphasized_; }
+    void setEmphasized(bool emphasized);
+    /// Where the mark is drawn, in the button's coordinates.
+    QRect markRect() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void nextCheckState() override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool emphasized_ = false;
+};
+
+/// The on-off control of a switch row.
+class MenuSwitch : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit MenuSwitch(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+/// A row holding one control, a switch beside its label or a radio button with its own title.
+/// A click anywhere on the row, or Space or Return while it has the keyboard, operates the
+/// control; the menu stays open.
+class MenuControlRow : public QWidget {
+    Q_OBJECT
+
+public:
+    /// The highlight is a rounded rectangle inset this much from the row's edges.
+    static constexpr int highlightInsetX = 5;
+    static constexpr int highlightInsetY = 1;
+    static constexpr int highlightRadius = 7;
+
+    /// The switch form: `title` on the leading side, `control` on the trailing side.
+    MenuControlRow(const QString& title, QAbstractButton* control, int minimumWidth,
+                   QWidget* parent = nullptr);
+    /// The radio form, of the width of `title` and at least `minimumWidth`.
+    static MenuControlRow* makeRadioRow(const QString& title, int minimumWidth);
+
+    QAbstractButton& control() const { return *control_; }
+    /// Null for radio rows, whose button shows its own title.
+    QLabel* label() const { return label_; }
+    bool isSelected() const { return isSelected_; }
+
+    QAction* menuItem() const { return item_; }
+    void setMenuItem(QAction* item) { item_ = item; }
+
+    using QWidget::update;
+    void update(bool selected, bool enabled);
+    /// Retitles a radio row and its item, widening the row for a longer title.
+    void setRadioTitle(const QString& title);
+
+    QSize sizeHint() const override { return size_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+
+private:
+    MenuControlRow(QAbstractButton* control, int minimumWidth);
+
+    /// The item can be chosen and the control is enabled.
+    bool isActive() const;
+    bool isHighlighted() const;
+    void showEmphasis(bool highlighted);
+    void resizeForRadioTitle();
+
+    QAbstractButton* control_;
+    QLabel* label_ = nullptr;
+    const int minimumWidth_;
+    QSize size_;
+    QPointer<QAction> item_;
+    bool pressedInside_ = false;
+    bool isSelected_ = false;
+};
+
+/// Makes the item that shows `row`; `parent` owns both.
+QWidgetAction* makeRowItem(const QString& title, MenuControlRow* row, QObject* parent);
+
+} // namespace velmora

@@ -1,0 +1,131 @@
+#include "app/DeviceMenu.h"
+
+#include "coordinator/CoordinatorFixture.h"
+
+namespace velmora {
+namespace {
+
+class DeviceMenuTest : public ArrangementFixture {
+protected:
+    std::unique_ptr<DeviceMenu> menuFor(const QString& serial, bool isInline = true) {
+        return std::make_unique<DeviceMenu>(*device(serial), *coordinator, isInline, requests);
+    }
+
+    std::vector<QString> savedLayoutsOpened;
+    std::vector<QString> automaticLayoutsOpened;
+    MenuRequests requests{
+        .savedLayouts = [this](const auto& id) { savedLayoutsOpened.push_back(id.value_or("")); },
+        .automaticLayoutSettings =
+            [this](const auto& id) { automaticLayoutsOpened.push_back(id.value_or("")); },
+        .showAlert = [](const QString&, const QString&) {},
+    };
+};
+
+TEST_F(DeviceMenuTest, DevicesSharingANameAreNumberedInPairingOrder) {
+    auto second = pairedIPad("B", 1);
+    second.displayName = name("A");
+    start({.paired = std::vector{pairedIPad("A"), second, pairedIPad("C", 2)}});
+    const auto numbered = [&](int number) {
+        return localized(UIString::numberedDevice,
+                         {{"device", name("A")}, {"number", QString::number(number)}});
+    };
+    EXPECT_EQ(DeviceMenu::title(*device("A"), *coordinator), numbered(1));
+    EXPECT_EQ(DeviceMenu::title(*device("B"), *coordinator), numbered(2));
+    EXPECT_EQ(DeviceMenu::title(*device("C"), *coordinator), name("C"));
+
+    const auto submenu = menuFor("B", false);
+    ASSERT_NE(submenu->parentItem(), nullptr);
+    EXPECT_EQ(submenu->parentItem()->text(), numbered(2));
+    EXPECT_EQ(submenu->submenu()->actions().size(), 2 + submenu->rowItems().size());
+}
+
+TEST_F(DeviceMenuTest, WithoutSavedArrangementsTheSectionOffersToArrangeDisplays) {
+    start({.paired = std::vector{pairedIPad("A")}});
+    const auto menu = menuFor("A");
+    EXPECT_TRUE(menu->choices().empty());
+    ASSERT_EQ(menu->arrangementHeader().size(), 3U);
+    menu->arrangementHeader().back()->trigger();
+    EXPECT_EQ(savedLayoutsOpened, std::vector{fingerprint("A")});
+}
+
+TEST_F(DeviceMenuTest, ASwitchRowTogglesTheStoredSettingAndFollowsIt) {
+    start({.paired = std::vector{pairedIPad("A")}});
+    const auto menu = menuFor("A");
+    EXPECT_TRUE(menu->monitoring().row->isSelected());
+    menu->monitoring().row->control().click();
+    EXPECT_FALSE(device("A")->isMonitored);
+    menu->refresh();
+    EXPECT_FALSE(menu->monitoring().row->control().isChecked());
+
+    menu->dimming().item->trigger();
+    EXPECT_FALSE(device("A")->blankWhenInactive);
+}
+
+TEST_F(DeviceMenuTest, ConnectIsEnabledOnlyWithoutABlockerAndBecomesDisconnect) {
+    start({.paired = std::vector{pairedIPad("A")}});
+    const auto menu = menuFor("A");
+    EXPECT_EQ(menu->command()->text(), localized(UIString::connect));
+    EXPECT_FALSE(menu->command()->isEnabled()) << "not attached: unlock and wait";
+
+    plug("A");
+    advance(3s);
+    menu->refresh();
+    EXPECT_EQ(menu->command()->text(), localized(UIString::disconnect));
+    EXPECT_TRUE(menu->command()->isEnabled());
+    menu->command()->trigger();
+    menu->refresh();
+    EXPECT_FALSE(menu->command()->isEnabled()) << "while the disconnection runs";
+    settle();
+    EXPECT_TRUE(coordinator->connectedDevices().empty());
+}
+
+TEST_F(DeviceMenuTest, ADisconnectedDeviceRemembersTheChosenArrangement) {
+    auto paired = pairedIPad("A");
+    const auto left = arrangement("Left", iPadLeft);
+    paired.arrangements = {left, arrangement("Right", iPadRight)};
+    start({.paired = std::vector{paired}});
+    const auto menu = menuFor("A");
+    ASSERT_EQ(menu->choices().size(), 3U);
+    EXPECT_TRUE(menu->choices()[0].row->isSelected());
+
+    menu->choices()[1].row->control().click();
+    EXPECT_EQ(device("A")->nextArrangementID, left.id);
+    EXPECT_TRUE(menu->choices()[1].row->isSelected());
+    EXPECT_FALSE(menu->choices()[0].row->isSelected());
+
+    // No port or stand layout: automatic opens its settings, and is still chosen.
+    menu->applyArrangement(menu->choices()[0].item);
+    EXPECT_EQ(automaticLayoutsOpened, std::vector{fingerprint("A")});
+    EXPECT_EQ(device("A")->nextArrangementID, std::nullopt);
+}
+
+TEST_F(DeviceMenuTest, AConnectedDeviceListsOnlyTheArrangementsThatFit) {
+    auto paired = pairedIPad("A");
+    const auto below = arrangement("Below", iPadBelow);
+    auto otherSize = arrangement("Small", {1512, 0, 800, 600});
+    paired.arrangements = {below, otherSize};
+    connect(paired);
+    const auto menu = menuFor("A");
+    ASSERT_EQ(menu->choices().size(), 3U);
+    EXPECT_TRUE(menu->choices()[1].item->isVisible());
+    EXPECT_FALSE(menu->choices()[2].item->isVisible());
+
+    menu->choices()[1].row->control().click();
+    settle();
+    EXPECT_EQ(iPadFrame(), iPadBelow);
+    EXPECT_TRUE(menu->choices()[1].row->isSelected());
+}
+
+TEST_F(DeviceMenuTest, AForgottenDeviceHidesItsRows) {
+    start({.paired = std::vector{pairedIPad("A")}});
+    const auto menu = menuFor("A");
+    coordinator->forgetDevice(fingerprint("A"));
+    menu->refresh();
+    for (QAction* item : menu->allItems()) {
+        EXPECT_FALSE(item->isVisible());
+    }
+    menu->toggleMonitoring();
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,193 @@
+#include "app/MenuRowViews.h"
+
+#include "harness/Testing.h"
+
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace velmora {
+namespace {
+
+using namespace MenuRowMetrics;
+
+/// A popped-up menu holding one heading and one switch row, and the clicks that reach them.
+class MenuRowViews : public testing::Test {
+protected:
+    MenuRowViews() {
+        heading = makeHeadingItem(UIString::powerMode, UIString::editDimming, &menu);
+        switchControl = new MenuSwitch;
+        switchRow = new MenuControlRow(QStringLiteral("Connect automatically"), switchControl,
+                                       deviceRowMinimumWidth);
+        switchItem = makeRowItem(QStringLiteral("Connect automatically"), switchRow, &menu);
+        radioRow = MenuControlRow::makeRadioRow(QStringLiteral("Left"), deviceRowMinimumWidth);
+        radioItem = makeRowItem(QStringLiteral("Left"), radioRow, &menu);
+        menu.addAction(heading);
+        menu.addAction(switchItem);
+        menu.addAction(radioItem);
+        menu.addAction(QStringLiteral("Quit"));
+        // Away from the menu, so that no row is highlighted by the pointer of an earlier test.
+        QCursor::setPos(2000, 2000);
+        menu.popup({0, 0});
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    }
+
+    MenuSettingsHeading& headingView() const {
+        return *static_cast<MenuSettingsHeading*>(heading->defaultWidget());
+    }
+
+    QMenu menu;
+    QWidgetAction* heading;
+    MenuSwitch* switchControl;
+    MenuControlRow* switchRow;
+    QWidgetAction* switchItem;
+    MenuControlRow* radioRow;
+    QWidgetAction* radioItem;
+};
+
+TEST_F(MenuRowViews, AHeadingClickClosesTheMenuAndTriggersItsItem) {
+    QSignalSpy triggered(heading, &QAction::triggered);
+    QTest::mouseClick(&headingView(), Qt::LeftButton);
+    EXPECT_EQ(triggered.size(), 1);
+    EXPECT_FALSE(menu.isVisible());
+}
+
+TEST_F(MenuRowViews, AHeadingOfADisabledOrHiddenItemIgnoresClicks) {
+    QSignalSpy triggered(heading, &QAction::triggered);
+    heading->setEnabled(false);
+    headingView().openSettings();
+    heading->setEnabled(true);
+    heading->setVisible(false);
+    headingView().openSettings();
+    EXPECT_EQ(triggered.size(), 0);
+    EXPECT_TRUE(menu.isVisible());
+}
+
+TEST_F(MenuRowViews, AHeadingPressThatIsReleasedOutsideDoesNothing) {
+    QSignalSpy triggered(heading, &QAction::triggered);
+    QTest::mousePress(&headingView(), Qt::LeftButton, {}, {4, 4});
+    QTest::mouseRelease(&headingView(), Qt::LeftButton, {}, {4, 400});
+    EXPECT_EQ(triggered.size(), 0);
+    EXPECT_TRUE(menu.isVisible());
+}
+
+TEST_F(MenuRowViews, AHeadingShowsItsDetailOnceAndKeepsTheFirstHelpForTheSameText) {
+    EXPECT_TRUE(headingView().detail().isHidden());
+    EXPECT_EQ(headingView().accessibleName(), localized(UIString::editDimming));
+    headingView().setDetail(QStringLiteral("1 min"), QStringLiteral("Dims after 1 min"));
+    headingView().setDetail(QStringLiteral("1 min"), QStringLiteral("other help"));
+    EXPECT_FALSE(headingView().detail().isHidden());
+    EXPECT_EQ(headingView().accessibleDescription(), QStringLiteral("Dims after 1 min"));
+    EXPECT_GE(headingView().sizeHint().height(), MenuSettingsHeading::minimumHeight);
+}
+
+TEST_F(MenuRowViews, ClickingTheLabelOrTheSwitchTogglesItAndTheMenuStaysOpen) {
+    QSignalSpy clicked(switchControl, &QAbstractButton::clicked);
+    switchRow->update(false, true);
+    QTest::mouseClick(switchRow, Qt::LeftButton, {}, switchRow->label()->geometry().center());
+    EXPECT_TRUE(switchControl->isChecked());
+    QTest::mouseClick(switchControl, Qt::LeftButton);
+    EXPECT_FALSE(switchControl->isChecked());
+    EXPECT_EQ(clicked.size(), 2);
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(switchControl->accessibleName(), QStringLiteral("Connect automatically"));
+}
+
+TEST_F(MenuRowViews, TheKeyboardReachesTheRowsAndSpaceOperatesThemWithoutClosing) {
+    QSignalSpy clicked(&radioRow->control(), &QAbstractButton::clicked);
+    menu.setFocus();
+    for (QAction* expected : {static_cast<QAction*>(heading), static_cast<QAction*>(switchItem),
+                              static_cast<QAction*>(radioItem)}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        ASSERT_EQ(menu.activeAction(), expected);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), radioRow);
+    QTest::keyClick(radioRow, Qt::Key_Space);
+    EXPECT_EQ(clicked.size(), 1);
+    EXPECT_TRUE(radioRow->control().isChecked());
+    EXPECT_TRUE(menu.isVisible());
+}
+
+TEST_F(MenuRowViews, ARadioRowIsSetByAClickAndADisabledOneIgnoresClicks) {
+    QSignalSpy clicked(&radioRow->control(), &QAbstractButton::clicked);
+    radioRow->update(true, true);
+    QTest::mouseClick(radioRow, Qt::LeftButton);
+    EXPECT_TRUE(radioRow->control().isChecked()) << "choosing it again keeps it chosen";
+
+    radioRow->update(false, false);
+    EXPECT_FALSE(radioItem->isEnabled());
+    QTest::mouseClick(radioRow, Qt::LeftButton);
+    EXPECT_EQ(clicked.size(), 1);
+    EXPECT_FALSE(radioRow->control().isChecked());
+}
+
+TEST(MenuRadioRow, IsAtLeastItsMinimumWideAndGrowsForALongTitleUpToTheWidestRow) {
+    const auto* narrow = MenuControlRow::makeRadioRow(QStringLiteral("Wall"), powerRowMinimumWidth);
+    EXPECT_EQ(narrow->sizeHint(), QSize(powerRowMinimumWidth, controlRowHeight));
+    EXPECT_EQ(narrow->control().geometry(),
+              QRect(edgeInset, radioButtonInset, powerRowMinimumWidth - 2 * edgeInset,
+                    radioButtonHeight));
+
+    auto* longer = MenuControlRow::makeRadioRow(QStringLiteral("Automatic"), deviceRowMinimumWidth);
+    longer->setRadioTitle(QStringLiteral("Automatic (Beside the Mac on the right-hand side)"));
+    EXPECT_GT(longer->sizeHint().width(), deviceRowMinimumWidth);
+    longer->setRadioTitle(QString(300, QLatin1Char('W')));
+    EXPECT_EQ(longer->sizeHint().width(), maximumRowWidth);
+    delete narrow;
+    delete longer;
+}
+
+TEST(ConnectionStatusRowTest, SizesToItsTextWithinTheWidestRow) {
+    ConnectionStatusRow row;
+    row.update(QStringLiteral("Connected"), std::nullopt, StatusIcon::Style::connected);
+    EXPECT_EQ(row.sizeHint().height(), ConnectionStatusRow::baseHeight);
+    EXPECT_TRUE(row.detail().isHidden());
+
+    row.update(QString(200, QLatin1Char('x')), QStringLiteral("Second line"),
+               StatusIcon::Style::busy);
+    EXPECT_EQ(row.sizeHint().width(), maximumRowWidth);
+    EXPECT_GT(row.sizeHint().height(), ConnectionStatusRow::baseHeight);
+    EXPECT_TRUE(row.label().text().contains(QChar(0x2026))) << "elided in the middle";
+    EXPECT_EQ(row.accessibleName(), QString(200, QLatin1Char('x')) + "\nSecond line");
+}
+
+TEST(ConnectionStatusRowTest, AnotherStyleAloneOnlyRecoloursTheDot) {
+    ConnectionStatusRow row;
+    row.update(QStringLiteral("Connecting"), std::nullopt, StatusIcon::Style::busy);
+    const QSize size = row.sizeHint();
+    const QColor busy = row.dotColor();
+    row.update(QStringLiteral("Connecting"), std::nullopt, StatusIcon::Style::attention);
+    EXPECT_NE(row.dotColor(), busy);
+    EXPECT_EQ(row.dotColor(), StatusIcon::warningColor());
+    EXPECT_EQ(row.sizeHint(), size);
+}
+
+TEST(ConnectionStatusRowTest, RightToLeftPutsTheTextColumnSixteenPointsFromTheLeft) {
+    ConnectionStatusRow row;
+    row.update(QStringLiteral("Connected"), QStringLiteral("detail"), StatusIcon::Style::idle);
+    row.resize(row.sizeHint());
+    EXPECT_EQ(row.label().x(), ConnectionStatusRow::textInset);
+    row.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(row.label().x(), edgeInset);
+    EXPECT_EQ(row.detail().x(), edgeInset);
+}
+
+TEST(MenuTexts, NamesFromOutsideShowLiterally) {
+    const QString name = QStringLiteral("<b>A&B</b>");
+    ConnectionStatusRow row;
+    row.update(name, name, StatusIcon::Style::idle);
+    EXPECT_EQ(row.label().textFormat(), Qt::PlainText);
+    EXPECT_EQ(row.detail().textFormat(), Qt::PlainText);
+    EXPECT_EQ(row.label().text(), name);
+
+    auto* radio = MenuControlRow::makeRadioRow(name, deviceRowMinimumWidth);
+    EXPECT_EQ(radio->control().text(), name);
+    delete radio;
+    EXPECT_EQ(menuItemText(name), QStringLiteral("<b>A&&B</b>"));
+    EXPECT_EQ(menuItemText(QStringLiteral("a\tb")), QStringLiteral("a b"));
+}
+
+} // namespace
+} // namespace velmora
