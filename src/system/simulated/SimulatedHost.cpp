@@ -1,0 +1,191 @@
+#include "system/simulated/SimulatedHost.h"
+
+#include "support/Logger.h"
+#include "support/MainLoop.h"
+#include "system/Bundle.h"
+#include "system/FourCharCode.h"
+#include "system/Host.h"
+#include "system/System.h"
+#include "system/simulated/SimulatedApplication.h"
+#include "system/simulated/SimulatedCodeSigning.h"
+#include "system/simulated/SimulatedConsole.h"
+#include "system/simulated/SimulatedFiles.h"
+#include "system/simulated/SimulatedLoginItemService.h"
+#include "system/simulated/SimulatedStatusBar.h"
+#include "system/simulated/SimulatedUpdater.h"
+#include "system/simulated/SimulatedWorkspace.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace velmora {
+namespace {
+
+const Logger logger("SimulatedMac");
+
+constexpr auto rootVariable = "VELMORA_SIM_ROOT";
+constexpr auto setupVariable = "VELMORA_SIM_SETUP";
+constexpr auto clockVariable = "VELMORA_SIM_CLOCK";
+/// A bad setup ends the program with this status before anything launches.
+constexpr int badSetupStatus = 2;
+
+constexpr std::uint32_t openApplicationEvent = fourCharCode("oapp");
+constexpr std::uint32_t launchedAsLoginItem = fourCharCode("lgit");
+
+QString simulatedRoot() {
+    const QString root = qEnvironmentVariable(rootVariable);
+    if (!root.isEmpty()) {
+        return QFileInfo(root).absoluteFilePath();
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           "/Velmora/Simulated Mac";
+}
+
+MainLoop::Clock clockFromEnvironment() {
+    return qEnvironmentVariable(clockVariable) == "manual" ? MainLoop::Clock::manual
+                                                           : MainLoop::Clock::real;
+}
+
+[[noreturn]] void endForBadSetup(const QString& message) {
+    std::fprintf(stderr, "%s: %s\n", setupVariable, qPrintable(message));
+    std::fflush(stderr);
+    // Nothing has launched, and the threads of the half-made Mac need not be wound down.
+    std::_Exit(badSetupStatus);
+}
+
+/// The program, its Mac and the console, in the order in which they are made.
+class SimulatedHost : public Host {
+public:
+    SimulatedHost(int& argc, char** argv, const SimulatedLaunchSetup& setup)
+        : application_(argc, argv),
+          loop_(clockFromEnvironment()),
+          mac_(loop_, simulatedRoot(), setup.mac),
+          bundle_(Bundle::main()),
+          files_(mac_),
+          codeSigning_(bundle_.path()),
+          process_(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
+          system_{
+              .loop = loop_,
+              .bundle = bundle_,
+              .userDefaults = mac_.userDefaults(),
+              .displays = mac_.displays(),
+              .registry = mac_.registry(),
+              .hid = mac_.hid(),
+              .power = mac_.power(),
+              .networkStore = mac_.networkStore(),
+              .runtime = mac_.runtime(),
+              .notifications = mac_.notifications(),
+              .session = mac_.session(),
+              .application = process_,
+              .workspace = workspace_,
+              .files = files_,
+              .codeSigning = codeSigning_,
+              .loginItem = loginItems_,
+              .updater = updater_,
+              .statusBar = statusBar_,
+              .overlayPanels = mac_.overlayPanels(),
+          },
+          console_({loop_, mac_, statusBar_, loginItems_, process_}),
+          launch_(setup.launch) {
+        QApplication::setQuitOnLastWindowClosed(false);
+        for (const QStringList& command : setup.commands) {
+            const SimulatedConsole::Answer answer = console_.execute(command);
+            if (answer.contains("error")) {
+                endForBadSetup(QString("%1: %2").arg(
+                    command.join(' '), QString::fromStdString(answer["error"].get<std::string>())));
+            }
+        }
+        logger.notice("The simulated Mac lies in %1", mac_.root());
+    }
+
+    const System& system() override { return system_; }
+
+    int run(ApplicationDelegate& delegate) override {
+        console_.setDelegate(&delegate);
+        process_.onTerminate = [this, &delegate] {
+            delegate.applicationWillTerminate();
+            console_.setDelegate(nullptr);
+            QCoreApplication::exit(0);
+        };
+        console_.listen();
+        QTimer::singleShot(0, &application_, [this, &delegate] {
+            delegate.applicationDidFinishLaunching(launch_);
+            console_.settle();
+            console_.start();
+        });
+        const int status = QApplication::exec();
+        console_.setDelegate(nullptr);
+        return status;
+    }
+
+private:
+    QApplication application_;
+    MainLoop loop_;
+    SimulatedMac mac_;
+    const Bundle bundle_;
+    SimulatedFiles files_;
+    SimulatedCodeSigning codeSigning_;
+    SimulatedWorkspace workspace_;
+    SimulatedLoginItemService loginItems_;
+    SimulatedUpdater updater_;
+    SimulatedStatusBar statusBar_;
+    SimulatedApplication process_;
+    const System system_;
+    SimulatedConsole console_;
+    const std::optional<LaunchEvent> launch_;
+};
+
+} // namespace
+
+Expected<SimulatedLaunchSetup, QString> SimulatedLaunchSetup::parse(const QString& text) {
+    SimulatedLaunchSetup setup;
+    setup.launch = LaunchEvent{.eventID = openApplicationEvent};
+    for (const QString& part : text.split(';')) {
+        const std::optional<QStringList> words = SimulatedConsole::split(part);
+        if (!words) {
+            return QString("%1: a quote is not closed").arg(part.trimmed());
+        }
+        if (words->isEmpty()) {
+            continue;
+        }
+        if (!SimulatedConsole::isSetupOnly(*words)) {
+            setup.commands.push_back(*words);
+            continue;
+        }
+        const QString command = words->join(' ');
+        if (command == "mac macbook") {
+            setup.mac.model = MacModel::macBook;
+        } else if (command == "mac mini") {
+            setup.mac.model = MacModel::macMini;
+        } else if (command == "launch interactive") {
+            setup.launch = LaunchEvent{.eventID = openApplicationEvent};
+        } else if (command == "launch login") {
+            setup.launch =
+                LaunchEvent{.eventID = openApplicationEvent, .launchKind = launchedAsLoginItem};
+        } else if (command == "sidecar missing") {
+            setup.mac.sidecar.framework = false;
+        } else if (command == "sidecar no-force-usb") {
+            setup.mac.sidecar.forcedUSB = false;
+        } else {
+            return QString("Unknown command \"%1\"").arg(command);
+        }
+    }
+    return setup;
+}
+
+std::unique_ptr<Host> makeHost(int& argc, char** argv) {
+    auto setup = SimulatedLaunchSetup::parse(qEnvironmentVariable(setupVariable));
+    if (!setup) {
+        endForBadSetup(setup.error());
+    }
+    return std::make_unique<SimulatedHost>(argc, argv, *setup);
+}
+
+} // namespace velmora
