@@ -1,5 +1,6 @@
-#include "app/MenuBarSettings.h"
+#include "model/MenuBarSettings.h"
 
+#include "app/StatusItemVisibility.h"
 #include "coordinator/CoordinatorFixture.h"
 #include "harness/MemorySettings.h"
 #include "harness/Testing.h"

@@ -1,6 +1,5 @@
-#include "app/MenuBarSettings.h"
+#include "model/MenuBarSettings.h"
 
-#include "coordinator/AutoConnectCoordinator.h"
 #include "model/UIString.h"
 
 #include <algorithm>
@@ -66,20 +65,6 @@ std::optional<Visibility> visibilityFromRawValue(const QString& text) {
 
 QString title(Visibility visibility) {
     return localized(namesOf(visibility).title);
-}
-
-bool showsStatusItem(Visibility visibility, const AutoConnectCoordinator* coordinator) {
-    switch (visibility) {
-    case Visibility::always:
-        return true;
-    case Visibility::whenDetected:
-        return coordinator && coordinator->isDeviceDetected();
-    case Visibility::whenConnected:
-        return coordinator && !coordinator->connectedDevices().empty();
-    case Visibility::never:
-        return false;
-    }
-    return true;
 }
 
 } // namespace velmora

@@ -1,4 +1,4 @@
-#include "app/LoginItemController.h"
+#include "platform/LoginItemController.h"
 
 #include <utility>
 

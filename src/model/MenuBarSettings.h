@@ -10,8 +10,6 @@
 
 namespace velmora {
 
-class AutoConnectCoordinator;
-
 /// The user's choice of when the status item is in the menu bar at all, kept in the settings
 /// profile. Main thread.
 class MenuBarSettings : public QObject {
@@ -59,10 +57,5 @@ QString rawValue(MenuBarSettings::Visibility visibility);
 /// Exact and case-sensitive.
 std::optional<MenuBarSettings::Visibility> visibilityFromRawValue(const QString& text);
 QString title(MenuBarSettings::Visibility visibility);
-
-/// Whether the status item is shown under `visibility` now. Without a coordinator nothing is
-/// detected or connected, so only `always` shows it.
-bool showsStatusItem(MenuBarSettings::Visibility visibility,
-                     const AutoConnectCoordinator* coordinator);
 
 } // namespace velmora
