@@ -19,7 +19,15 @@ function(velmora_layer name folder)
   add_library(${target} STATIC ${sources})
   set_target_properties(${target} PROPERTIES
     AUTOMOC ON
+    AUTOGEN_BUILD_DIR ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc
     ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  # Moc runs again only when one of the files it read last time changes, so a header that is new
+  # to the folder would go unnoticed. Reading the list of sources as a CMake file puts the list
+  # among those files; it is rewritten only when the list changes.
+  set(listing ${CMAKE_CURRENT_BINARY_DIR}/${name}-sources.cmake)
+  string(REPLACE ";" "\n# " listed "${sources}")
+  file(CONFIGURE OUTPUT ${listing} CONTENT "# ${listed}\n")
+  include(${listing})
   target_include_directories(${target} PUBLIC ${root})
   target_link_libraries(${target} PUBLIC ${arg_LINKS})
   if(arg_ABOVE)
