@@ -557,6 +557,11 @@ void SimulatedConsole::start() {
     drain();
 }
 
+void SimulatedConsole::enter(const QString& line) {
+    lines_.push_back(line);
+    drain();
+}
+
 void SimulatedConsole::readInput() {
     char chunk[4096];
     for (;;) {
@@ -600,6 +605,9 @@ void SimulatedConsole::runLine(const QString& line) {
     }
     answered_.pop_back();
     busy_ = wasBusy;
+    if (onAnswered) {
+        onAnswered();
+    }
 }
 
 bool SimulatedConsole::eventFilter(QObject* watched, QEvent* event) {

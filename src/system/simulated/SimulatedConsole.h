@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -63,6 +64,11 @@ public:
     void listen();
     /// Takes the commands that have come and those to come.
     void start();
+    /// Takes `line` as if it had been typed, after those that wait.
+    void enter(const QString& line);
+
+    /// Called after each command from the input has been answered.
+    std::function<void()> onAnswered;
 
     /// Settles, and tells the application of every change of the displays, as AppKit does with its
     /// screen-parameter notification, until nothing changes any more.

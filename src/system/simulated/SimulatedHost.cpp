@@ -11,6 +11,7 @@
 #include "system/simulated/SimulatedConsole.h"
 #include "system/simulated/SimulatedFiles.h"
 #include "system/simulated/SimulatedLoginItemService.h"
+#include "system/simulated/SimulatedMacWindow.h"
 #include "system/simulated/SimulatedStatusBar.h"
 #include "system/simulated/SimulatedUpdater.h"
 #include "system/simulated/SimulatedWorkspace.h"
@@ -115,17 +116,32 @@ public:
             QCoreApplication::exit(0);
         };
         console_.listen();
+        showWindow();
         QTimer::singleShot(0, &application_, [this, &delegate] {
             delegate.applicationDidFinishLaunching(launch_);
             console_.settle();
             console_.start();
         });
         const int status = QApplication::exec();
+        console_.onAnswered = nullptr;
+        window_.reset();
         console_.setDelegate(nullptr);
         return status;
     }
 
 private:
+    /// Only where there is a screen: on the offscreen platform nobody would see the window, and
+    /// scripts and tests would find it among the application's own.
+    void showWindow() {
+        if (QGuiApplication::platformName() == "offscreen") {
+            return;
+        }
+        window_ = std::make_unique<SimulatedMacWindow>(
+            mac_, statusBar_, [this](const QString& line) { console_.enter(line); });
+        console_.onAnswered = [this] { window_->refresh(); };
+        window_->show();
+    }
+
     QApplication application_;
     MainLoop loop_;
     SimulatedMac mac_;
@@ -140,6 +156,7 @@ private:
     const System system_;
     SimulatedConsole console_;
     const std::optional<LaunchEvent> launch_;
+    std::unique_ptr<SimulatedMacWindow> window_;
 };
 
 } // namespace
