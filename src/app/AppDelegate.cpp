@@ -6,6 +6,7 @@
 #include "app/PowerModeMenu.h"
 #include "app/StatusIcon.h"
 #include "app/StatusItemVisibility.h"
+#include "app/StatusMenuStyle.h"
 #include "coordinator/AutoConnectCoordinator.h"
 #include "model/ConfigurationProfile.h"
 #include "model/ConfigurationStore.h"
@@ -462,6 +463,9 @@ void AppDelegate::setUpStatusItem() {
                                                    lifetime_.guard([this] { openStatusMenu(); }));
     statusMenu_ = std::make_unique<QMenu>();
     statusMenu_->setObjectName("statusMenu");
+    // The menu shows no state column. The row widgets inside it keep the application style.
+    statusMenuStyle_ = std::make_unique<StatusMenuStyle>();
+    statusMenu_->setStyle(statusMenuStyle_.get());
     QObject::connect(statusMenu_.get(), &QMenu::aboutToHide, statusMenu_.get(),
                      lifetime_.guard([this] {
                          if (statusItem_) {

@@ -26,6 +26,7 @@
 
 class QAction;
 class QMenu;
+class QStyle;
 
 namespace velmora {
 
@@ -169,6 +170,8 @@ private:
     const QString bundleIdentifier_;
 
     std::unique_ptr<StatusItem> statusItem_;
+    /// Outlives the menu that draws with it.
+    std::unique_ptr<QStyle> statusMenuStyle_;
     std::unique_ptr<QMenu> statusMenu_;
     std::shared_ptr<ConfigurationProfile> profile_;
     std::unique_ptr<MenuBarSettings> menuBarSettings_;

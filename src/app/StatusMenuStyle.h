@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace velmora {
+
+/// The style of the status menu. The menu shows no state column, so its plain items (titles with
+/// an optional shortcut or submenu arrow, without check mark or icon) start where the text of its
+/// own rows starts, instead of after the column that the application style reserves for a check
+/// mark or an icon. Everything else is the application style's.
+class StatusMenuStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override;
+};
+
+} // namespace velmora

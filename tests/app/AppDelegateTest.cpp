@@ -1,0 +1,449 @@
+// The application shell in one process with a simulated Mac, on the manual clock: what the
+// launch sets running, how the session, screen and Sidecar events reach it, and what is left once
+// it terminates.
+
+#include "app/AppDelegate.h"
+
+#include "coordinator/AutoConnectCoordinator.h"
+#include "harness/LogCapture.h"
+#include "harness/Testing.h"
+#include "model/MenuBarSettings.h"
+#include "model/UIString.h"
+#include "platform/SidecarClient.h"
+#include "support/MainLoop.h"
+#include "system/Bundle.h"
+#include "system/FourCharCode.h"
+#include "system/Notifications.h"
+#include "system/System.h"
+#include "system/simulated/SimulatedApplication.h"
+#include "system/simulated/SimulatedCodeSigning.h"
+#include "system/simulated/SimulatedFiles.h"
+#include "system/simulated/SimulatedLoginItemService.h"
+#include "system/simulated/SimulatedMac.h"
+#include "system/simulated/SimulatedStatusBar.h"
+#include "system/simulated/SimulatedUpdater.h"
+#include "system/simulated/SimulatedWorkspace.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidgetAction>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using Center = Notifications::Center;
+using Kind = SimulatedDisplay::Kind;
+
+/// Long enough for the first iPad to be paired and connected.
+constexpr Duration connectTime = 5s;
+/// Past the time after which an idle iPad on battery goes dark.
+constexpr Duration pastDimming = 70s;
+
+struct Presentation {
+    std::optional<SettingsPane> pane;
+    std::optional<SettingsTarget> target;
+
+    bool operator==(const Presentation&) const = default;
+};
+
+struct Alert {
+    QString title;
+    QString message;
+
+    bool operator==(const Alert&) const = default;
+};
+
+void PrintTo(const Alert& alert, std::ostream* stream) {
+    *stream << alert.title.toStdString() << ": " << alert.message.toStdString();
+}
+
+/// The program as `main` assembles it, on a Mac of its own whose disk is a temporary folder.
+struct Shell {
+    explicit Shell(SimulatedMacSetup setup = {})
+        : mac(loop, root.path(), setup),
+          files(mac),
+          codeSigning(bundle.path()),
+          process("Velmora"),
+          system{
+              .loop = loop,
+              .bundle = bundle,
+              .userDefaults = mac.userDefaults(),
+              .displays = mac.displays(),
+              .registry = mac.registry(),
+              .hid = mac.hid(),
+              .power = mac.power(),
+              .networkStore = mac.networkStore(),
+              .runtime = mac.runtime(),
+              .notifications = mac.notifications(),
+              .session = mac.session(),
+              .application = process,
+              .workspace = workspace,
+              .files = files,
+              .codeSigning = codeSigning,
+              .loginItem = loginItems,
+              .updater = updater,
+              .statusBar = statusBar,
+              .overlayPanels = mac.overlayPanels(),
+          },
+          delegate(system, {bundle.path() + "/Contents/MacOS/Velmora"},
+                   QCoreApplication::applicationPid()) {
+        delegate.settingsPresenter = [this](std::optional<SettingsPane> pane,
+                                            std::optional<SettingsTarget> target) {
+            presentations.push_back({pane, std::move(target)});
+        };
+        process.onTerminate = [this] { delegate.applicationWillTerminate(); };
+    }
+
+    void launch() {
+        delegate.applicationDidFinishLaunching(LaunchEvent{.eventID = fourCharCode("oapp")});
+        settle();
+    }
+
+    /// Runs what is due and, as the window server does, reports a change of the displays.
+    void settle() {
+        loop.settle();
+        for (int round = 0; round < 8; ++round) {
+            std::vector<SimulatedDisplay> displays = mac.displays().snapshot();
+            if (displays == knownDisplays) {
+                return;
+            }
+            knownDisplays = std::move(displays);
+            mac.notifications().post(Center::process, NotificationName::didChangeScreenParameters);
+            loop.settle();
+        }
+    }
+
+    void wait(Duration duration) {
+        const Duration end = loop.now() + duration;
+        while (loop.now() < end) {
+            loop.advance(std::min(end - loop.now(), Duration(100ms)));
+            settle();
+        }
+    }
+
+    void plug(const QString& serial) {
+        ASSERT_TRUE(mac.usb().plug(serial));
+        mac.sidecar().offer(serial);
+        settle();
+    }
+
+    std::optional<DisplayID> displayOf(Kind kind) {
+        for (const SimulatedDisplay& display : mac.displays().snapshot()) {
+            if (display.kind == kind) {
+                return display.id;
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool anyPanelVisible() {
+        const auto panels = mac.overlayPanels().panels();
+        return std::any_of(panels.begin(), panels.end(),
+                           [](const SimulatedOverlayPanels::Panel& panel) {
+                               return panel.visible && panel.alpha > 0;
+                           });
+    }
+
+    QTemporaryDir root;
+    MainLoop loop{MainLoop::Clock::manual};
+    SimulatedMac mac;
+    const Bundle bundle{VELMORA_BUNDLE};
+    SimulatedFiles files;
+    SimulatedCodeSigning codeSigning;
+    SimulatedWorkspace workspace;
+    SimulatedLoginItemService loginItems;
+    SimulatedUpdater updater;
+    SimulatedStatusBar statusBar;
+    SimulatedApplication process;
+    const System system;
+    std::vector<SimulatedDisplay> knownDisplays = mac.displays().snapshot();
+    std::vector<Presentation> presentations;
+    AppDelegate delegate;
+};
+
+/// Dismisses each alert that comes up while it exists, noting its texts.
+class AlertCatcher {
+public:
+    AlertCatcher() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box) {
+                alerts.push_back({box->text(), box->informativeText()});
+                box->accept();
+            }
+        });
+        timer_.start(0);
+    }
+
+    std::vector<Alert> alerts;
+
+private:
+    QTimer timer_;
+};
+
+TEST(AppDelegateTest, LeavesNoPanelVirtualDisplayOrMonitorRunningOnceTerminated) {
+    struct Case {
+        const char* name;
+        MacModel model;
+        bool dimmedIPad;
+    };
+    for (const Case& test : {Case{"MacBook with a dark iPad", MacModel::macBook, true},
+                             Case{"Mac mini with its temporary display and a hanging request",
+                                  MacModel::macMini, false}}) {
+        SCOPED_TRACE(test.name);
+        Shell shell({.model = test.model});
+        shell.launch();
+        if (test.dimmedIPad) {
+            shell.plug("A");
+            shell.wait(connectTime + pastDimming);
+            ASSERT_TRUE(shell.anyPanelVisible());
+        } else {
+            // The temporary display stands while the request that it was made for hangs.
+            shell.mac.sidecar().setAnswer(SimulatedSidecar::Answer::hang());
+            shell.plug("A");
+            shell.wait(connectTime);
+            ASSERT_TRUE(shell.displayOf(Kind::virtualDisplay));
+        }
+        ASSERT_FALSE(shell.mac.registry().armedNotifications().isEmpty());
+        ASSERT_FALSE(shell.mac.networkStore().watchedPatterns().empty());
+
+        shell.process.terminate();
+        shell.settle();
+
+        EXPECT_FALSE(shell.anyPanelVisible());
+        EXPECT_EQ(shell.displayOf(Kind::virtualDisplay), std::nullopt);
+        EXPECT_EQ(shell.mac.registry().armedNotifications(), QStringList());
+        EXPECT_TRUE(shell.mac.networkStore().watchedPatterns().empty());
+        EXPECT_EQ(shell.delegate.coordinator(), nullptr);
+        for (const char* name :
+             {NotificationName::screenIsLocked, NotificationName::screenIsUnlocked}) {
+            EXPECT_EQ(shell.mac.notifications().observerCount(Center::distributed, name), 0U);
+        }
+        EXPECT_EQ(
+            shell.mac.notifications().observerCount(Center::workspace, NotificationName::didWake),
+            0U);
+        // The status item outlives the services.
+        EXPECT_NE(shell.delegate.statusItem(), nullptr);
+    }
+}
+
+TEST(AppDelegateTest, LooksAtTheSessionAgainHalfASecondAfterAnUnlockThatCameEarly) {
+    struct Case {
+        const char* name;
+        bool unlocksBeforeTheRecheck;
+        bool lockedAfterwards;
+    };
+    for (const Case& test :
+         {Case{"still locked", false, true}, Case{"unlocked meanwhile", true, false}}) {
+        SCOPED_TRACE(test.name);
+        Shell shell;
+        shell.launch();
+        AutoConnectCoordinator& coordinator = *shell.delegate.coordinator();
+        shell.mac.session().setLocked(true);
+        shell.mac.notifications().post(Center::distributed, NotificationName::screenIsLocked);
+        shell.settle();
+        ASSERT_TRUE(coordinator.sessionLocked());
+
+        // The notification arrives while the session still reads locked.
+        shell.mac.notifications().post(Center::distributed, NotificationName::screenIsUnlocked);
+        shell.settle();
+        EXPECT_FALSE(coordinator.sessionLocked());
+        shell.wait(AppDelegate::unlockRecheckDelay - 100ms);
+        EXPECT_FALSE(coordinator.sessionLocked());
+
+        if (test.unlocksBeforeTheRecheck) {
+            shell.mac.session().setLocked(false);
+        }
+        shell.wait(100ms);
+        EXPECT_EQ(coordinator.sessionLocked(), test.lockedAfterwards);
+
+        // Once only: a session that unlocks later is not noticed without another notification.
+        shell.mac.session().setLocked(false);
+        shell.wait(5s);
+        EXPECT_EQ(coordinator.sessionLocked(), test.lockedAfterwards);
+    }
+}
+
+TEST(AppDelegateTest, ReopeningWithAHiddenStatusItemShowsTheMenuBarIconSetting) {
+    Shell shell;
+    shell.launch();
+    ASSERT_TRUE(shell.presentations.empty());
+    EXPECT_TRUE(shell.delegate.applicationShouldHandleReopen());
+    EXPECT_TRUE(shell.presentations.empty());
+
+    shell.delegate.menuBarSettings()->setVisibility(MenuBarSettings::Visibility::never);
+    ASSERT_FALSE(shell.statusBar.item()->visible);
+    EXPECT_FALSE(shell.delegate.applicationShouldHandleReopen());
+    EXPECT_EQ(shell.presentations,
+              std::vector<Presentation>({{SettingsPane::general,
+                                          SettingsTarget{SettingsTarget::Kind::menuBarIcon, {}}}}));
+}
+
+TEST(AppDelegateTest, TheBlankerWatchesTheConnectedIPadAndStartsAgainWhenTheScreensChange) {
+    Shell shell;
+    shell.launch();
+    EXPECT_EQ(shell.delegate.blanker().sidecarID(), std::nullopt);
+
+    shell.plug("A");
+    shell.wait(connectTime);
+    const std::optional<DisplayID> iPad = shell.displayOf(Kind::ipad);
+    ASSERT_TRUE(iPad);
+    EXPECT_EQ(shell.delegate.blanker().sidecarID(), iPad);
+
+    // A new monitor takes the dark panel away at once, and the same iPad is watched again.
+    shell.wait(pastDimming);
+    ASSERT_TRUE(shell.anyPanelVisible());
+    shell.mac.displays().add(Kind::monitor, "1");
+    shell.settle();
+    EXPECT_FALSE(shell.anyPanelVisible());
+    EXPECT_EQ(shell.delegate.blanker().sidecarID(), iPad);
+
+    ASSERT_TRUE(shell.mac.usb().unplug("A"));
+    shell.mac.sidecar().unplug("A");
+    shell.wait(1s);
+    EXPECT_EQ(shell.delegate.blanker().sidecarID(), std::nullopt);
+}
+
+TEST(AppDelegateTest, AUSBMonitorThatCannotStartIsReportedAndTheRestRunsOn) {
+    Shell shell;
+    shell.mac.registry().setFaults({.refusePort = true});
+    const LogCapture log;
+    AlertCatcher catcher;
+    shell.launch();
+
+    EXPECT_EQ(catcher.alerts, std::vector<Alert>({{localized(UIString::usbMonitoringUnavailable),
+                                                   localized(UIString::notificationPortFailed)}}));
+    EXPECT_THAT(log.lines(), testing::Contains(QString("Application error: Unable to start USB "
+                                                       "monitoring: <private>")));
+    ASSERT_NE(shell.delegate.coordinator(), nullptr);
+    EXPECT_TRUE(shell.delegate.coordinator()->attachedDevices().empty());
+    shell.delegate.menuNeedsUpdate();
+    EXPECT_GT(shell.delegate.statusMenu()->actions().size(), 3);
+    EXPECT_TRUE(shell.statusBar.item()->visible);
+}
+
+/// The first column, from the left, in which a row of the menu draws anything darker than its
+/// background. The menu's frame may overlap the first pixels.
+std::optional<int> textStart(const QImage& image, const QRect& row) {
+    constexpr int frame = 4;
+    const int background = qGray(image.pixel(row.left() + frame, row.center().y()));
+    for (int x = row.left() + frame; x < row.right(); ++x) {
+        for (int y = row.top() + frame; y <= row.bottom() - frame; ++y) {
+            if (background - qGray(image.pixel(x, y)) > 96) {
+                return x - row.left();
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(AppDelegateTest, ThePlainItemsOfTheStatusMenuStartWhereItsOwnRowsStart) {
+    Shell shell;
+    shell.launch();
+    shell.plug("A");
+    shell.wait(connectTime);
+    ASSERT_TRUE(shell.statusBar.click());
+    QMenu& menu = *shell.delegate.statusMenu();
+    ASSERT_TRUE(menu.isVisible());
+    const QImage image = menu.grab().toImage();
+
+    std::optional<int> rowStart;
+    std::vector<std::pair<QString, std::optional<int>>> itemStarts;
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator() || !action->isVisible()) {
+            continue;
+        }
+        const std::optional<int> start = textStart(image, menu.actionGeometry(action));
+        if (const auto* row = qobject_cast<QWidgetAction*>(action)) {
+            if (row->defaultWidget()->accessibleName() == localized(UIString::autoConnect)) {
+                rowStart = start;
+            }
+        } else {
+            itemStarts.emplace_back(action->text(), start);
+        }
+    }
+    menu.close();
+    ASSERT_TRUE(rowStart);
+    ASSERT_GE(itemStarts.size(), 4U);
+    for (const auto& [title, start] : itemStarts) {
+        SCOPED_TRACE(title.toStdString());
+        ASSERT_TRUE(start);
+        // Glyphs differ in their side bearings by a pixel or two.
+        EXPECT_NEAR(*start, *rowStart, 2) << "from " << *start << " instead of " << *rowStart;
+    }
+}
+
+/// Every notification that the shell listens to, as the system would post it.
+void postEveryNotification(SimulatedNotifications& notifications) {
+    notifications.post(Center::distributed, NotificationName::screenIsLocked);
+    notifications.post(Center::distributed, NotificationName::screenIsUnlocked);
+    for (const char* name :
+         {NotificationName::sessionDidResignActive, NotificationName::sessionDidBecomeActive,
+          NotificationName::didWake, NotificationName::screensDidWake}) {
+        notifications.post(Center::workspace, name);
+    }
+    for (const char* name :
+         {NotificationName::didChangeScreenParameters, NotificationName::sidecarDevicesChanged,
+          NotificationName::sidecarConnectedDevicesChanged}) {
+        notifications.post(Center::process, name);
+    }
+}
+
+TEST(AppDelegateTest, EventsBeforeTheStartAndAfterTheStopChangeNothing) {
+    {
+        SCOPED_TRACE("before the start");
+        Shell shell;
+        shell.plug("A");
+        AppDelegate& delegate = shell.delegate;
+        delegate.sessionDidLock();
+        delegate.sessionDidUnlock();
+        delegate.checkSession();
+        delegate.sidecarStateChanged();
+        delegate.screenParametersDidChange();
+        delegate.menuNeedsUpdate();
+        delegate.presentSettings(SettingsPane::devices, std::nullopt);
+        postEveryNotification(shell.mac.notifications());
+        shell.wait(10s);
+        EXPECT_TRUE(shell.mac.sidecar().requests().empty());
+        EXPECT_EQ(shell.statusBar.item(), std::nullopt);
+        EXPECT_TRUE(shell.presentations.empty());
+        EXPECT_EQ(delegate.blanker().sidecarID(), std::nullopt);
+    }
+    {
+        SCOPED_TRACE("after the stop");
+        Shell shell;
+        shell.launch();
+        shell.plug("A");
+        shell.wait(connectTime);
+        shell.process.terminate();
+        shell.settle();
+        const auto requests = shell.mac.sidecar().requests();
+        const std::optional<SimulatedStatusBar::Item> item = shell.statusBar.item();
+        ASSERT_EQ(requests.size(), 1U);
+
+        shell.plug("B");
+        shell.mac.session().setLocked(true);
+        postEveryNotification(shell.mac.notifications());
+        shell.delegate.sessionDidUnlock();
+        shell.delegate.presentSettings(SettingsPane::devices, std::nullopt);
+        shell.wait(10s);
+        EXPECT_EQ(shell.mac.sidecar().requests(), requests);
+        EXPECT_EQ(shell.statusBar.item()->toolTip, item->toolTip);
+        EXPECT_TRUE(shell.presentations.empty());
+        EXPECT_EQ(shell.delegate.blanker().sidecarID(), std::nullopt);
+        EXPECT_FALSE(shell.anyPanelVisible());
+    }
+}
+
+} // namespace
+} // namespace velmora
