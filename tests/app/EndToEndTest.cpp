@@ -3,6 +3,8 @@
 
 #include "harness/Testing.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -10,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -23,14 +27,15 @@ constexpr int answerTimeoutMs = 20'000;
 /// One run of the program on the manual clock, with the Mac's disk in `root`.
 class Program {
 public:
-    explicit Program(const QString& root, const QString& setup = {}) {
+    explicit Program(const QString& root, const QString& setup = {},
+                     const QString& program = VELMORA_PROGRAM) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("VELMORA_SIM_ROOT", root);
         environment.insert("VELMORA_SIM_CLOCK", "manual");
         environment.insert("VELMORA_SIM_SETUP", setup);
         process_.setProcessEnvironment(environment);
-        process_.start(VELMORA_PROGRAM, QStringList());
+        process_.start(program, QStringList());
         process_.waitForStarted();
     }
 
@@ -125,6 +130,157 @@ TEST(EndToEndTest, ReachesTheCoordinatorOnlyWhileTheSessionIsUnlocked) {
     const Json state = *first.send("state");
     EXPECT_EQ(state["connected"], Json::array({"A"}));
     EXPECT_EQ(state["requests"].size(), 2U);
+}
+
+/// The rows of the status menu, opened afresh, by their text.
+std::map<std::string, Json> menuRows(Program& program) {
+    const Json answer = program.send("menu").value_or(Json::object());
+    std::map<std::string, Json> rows;
+    for (const Json& row : answer["rows"]) {
+        rows[row["text"].get<std::string>()] = row;
+    }
+    return rows;
+}
+
+Json displayOfKind(const Json& state, const std::string& kind) {
+    for (const Json& display : state["displays"]) {
+        if (display["kind"] == kind) {
+            return display;
+        }
+    }
+    return nullptr;
+}
+
+TEST(EndToEndTest, DisconnectingFromTheMenuHoldsUntilTheIPadIsPluggedInAgain) {
+    const QTemporaryDir root;
+    Program program(root.path(), "plug A");
+    program.send("wait 5");
+    ASSERT_EQ(menuRows(program).count("Disconnect"), 1U);
+    EXPECT_EQ(program.send("click Disconnect"), Json::object());
+    program.send("wait 30");
+    Json state = *program.send("state");
+    EXPECT_EQ(state["connected"], Json::array());
+    ASSERT_EQ(state["requests"].size(), 2U);
+    EXPECT_EQ(state["requests"][1]["kind"], "disconnect");
+    EXPECT_EQ(menuRows(program).count("Connect"), 1U);
+
+    program.send("unplug A");
+    program.send("plug A");
+    program.send("wait 5");
+    state = *program.send("state");
+    EXPECT_EQ(state["connected"], Json::array({"A"}));
+    EXPECT_EQ(state["requests"].size(), 3U);
+}
+
+TEST(EndToEndTest, TheMenuSwitchesAutomaticConnectionAndThePowerMode) {
+    const QTemporaryDir root;
+    Program program(root.path(), "plug A");
+    program.send("wait 5");
+    std::map<std::string, Json> rows = menuRows(program);
+    EXPECT_EQ(rows["Connect Automatically"]["checked"], true);
+    EXPECT_EQ(rows["Automatic (Mac Battery)"]["checked"], true);
+    EXPECT_EQ(rows["Wall Power"]["checked"], false);
+
+    EXPECT_EQ(program.send("click \"Connect Automatically\""), Json::object());
+    program.send("menu");
+    EXPECT_EQ(program.send("click \"Wall Power\""), Json::object());
+    rows = menuRows(program);
+    EXPECT_EQ(rows["Connect Automatically"]["checked"], false);
+    EXPECT_EQ(rows["Wall Power"]["checked"], true);
+    EXPECT_EQ(rows["Automatic (Mac Battery)"]["checked"], false);
+
+    // Without automatic connection the iPad is not connected again once it comes back.
+    program.send("unplug A");
+    program.send("plug A");
+    program.send("wait 30");
+    EXPECT_EQ((*program.send("state"))["connected"], Json::array());
+
+    // Both choices are kept for the next launch.
+    EXPECT_EQ(program.send("quit"), Json::object());
+    EXPECT_EQ(program.finish(), 0);
+    Program again(root.path());
+    rows = menuRows(again);
+    EXPECT_EQ(rows["Connect Automatically"]["checked"], false);
+    EXPECT_EQ(rows["Wall Power"]["checked"], true);
+}
+
+TEST(EndToEndTest, AnIdleIPadDimsAfterAMinuteAndGoesBlackAfterThreeOnBattery) {
+    const QTemporaryDir root;
+    // Connected at 4 s, with the pointer on the Mac from then on.
+    Program program(root.path(), "plug A");
+    const auto dimAt = [&](double time) {
+        const double now = (*program.send("state"))["time"].get<double>();
+        program.send(QString("wait %1").arg(time - now));
+        return displayOfKind(*program.send("state"), "ipad")["dim"].get<double>();
+    };
+    EXPECT_EQ(dimAt(62), 0.0);
+    EXPECT_DOUBLE_EQ(dimAt(66), 0.8);
+    EXPECT_DOUBLE_EQ(dimAt(182), 0.8);
+    EXPECT_DOUBLE_EQ(dimAt(186), 1.0);
+    EXPECT_EQ(displayOfKind(*program.send("state"), "builtin")["dim"], 0.0);
+
+    // The pointer on the iPad brings it back at once.
+    program.send("pointer ipad");
+    EXPECT_EQ(dimAt(187), 0.0);
+}
+
+void copyBundle(const QString& from, const QString& to) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(to).path()));
+    std::filesystem::copy(
+        QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+}
+
+// The console has to answer while the alert that the launch leaves behind is up; until the
+// simulated host starts its console before it settles the launch, this waits for ever.
+TEST(EndToEndTest, OpenedFromADiskImageItCopiesItselfToApplicationsAndEnds) {
+    const QTemporaryDir root;
+    const QString bundle = QDir::cleanPath(QFileInfo(VELMORA_PROGRAM).path() + "/../..");
+    const QString mounted = root.path() + "/Volumes/Velmora/Velmora.app";
+    copyBundle(bundle, mounted);
+    const QString installed = root.path() + "/Applications/Velmora.app";
+    {
+        Program fromImage(root.path(), "launch interactive", mounted + "/Contents/MacOS/Velmora");
+        const Json state = *fromImage.send("state");
+        EXPECT_EQ(state["alert"], "Copy Velmora to the Applications folder?");
+        // Nothing else of the launch runs in this process.
+        EXPECT_EQ(state["statusItem"], nullptr);
+        EXPECT_FALSE(QFileInfo::exists(installed));
+
+        EXPECT_EQ(fromImage.send("click \"Copy to Applications\""), Json::object());
+        EXPECT_EQ(fromImage.finish(), 0);
+    }
+    EXPECT_TRUE(QFileInfo(installed + "/Contents/MacOS/Velmora").isExecutable());
+
+    // The copy runs as the application itself.
+    Program copy(root.path(), {}, installed + "/Contents/MacOS/Velmora");
+    const Json state = *copy.send("state");
+    EXPECT_EQ(state["alert"], nullptr);
+    EXPECT_EQ(state["statusItem"]["visible"], true);
+    EXPECT_EQ(copy.send("quit"), Json::object());
+    EXPECT_EQ(copy.finish(), 0);
+}
+
+TEST(EndToEndTest, OpenedFromADiskImageAsALoginItemItEndsWithoutAsking) {
+    const QTemporaryDir root;
+    const QString bundle = QDir::cleanPath(QFileInfo(VELMORA_PROGRAM).path() + "/../..");
+    const QString mounted = root.path() + "/Volumes/Velmora/Velmora.app";
+    copyBundle(bundle, mounted);
+    Program fromImage(root.path(), "launch login", mounted + "/Contents/MacOS/Velmora");
+    EXPECT_EQ(fromImage.finish(), 0);
+    EXPECT_EQ(fromImage.standardOutput(), "");
+    EXPECT_FALSE(QFileInfo::exists(root.path() + "/Applications/Velmora.app"));
+}
+
+TEST(EndToEndTest, QuitsInTheOrdinaryWayWithARequestInFlight) {
+    const QTemporaryDir root;
+    Program program(root.path(), "sidecar hang; plug A");
+    program.send("wait 5");
+    const Json state = *program.send("state");
+    ASSERT_EQ(state["requests"].size(), 1U);
+    EXPECT_EQ(state["connected"], Json::array());
+    EXPECT_EQ(program.send("quit"), Json::object());
+    EXPECT_EQ(program.finish(), 0);
 }
 
 TEST(EndToEndTest, RefusesABadCommandAndChangesNothing) {

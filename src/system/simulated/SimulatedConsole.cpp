@@ -112,17 +112,16 @@ QString actionText(const QAction& action) {
 }
 
 /// The control that a row of controls shows its state with, when it has one.
-const QAbstractButton* rowControl(const QAction& action) {
+QAbstractButton* rowControl(const QAction& action) {
     const auto* row = qobject_cast<const QWidgetAction*>(&action);
-    const QWidget* widget = row ? row->defaultWidget() : nullptr;
+    QWidget* widget = row ? row->defaultWidget() : nullptr;
     if (!widget) {
         return nullptr;
     }
-    if (const auto* button = qobject_cast<const QAbstractButton*>(widget);
-        button && button->isCheckable()) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget); button && button->isCheckable()) {
         return button;
     }
-    for (const QAbstractButton* button : widget->findChildren<const QAbstractButton*>()) {
+    for (QAbstractButton* button : widget->findChildren<QAbstractButton*>()) {
         if (button->isCheckable()) {
             return button;
         }
@@ -425,7 +424,12 @@ Answer SimulatedConsole::click(const QString& wanted) {
             if (!action->isEnabled()) {
                 return refused(QString("\"%1\" is disabled").arg(wanted));
             }
-            // A plain item closes the menu before it acts; a row of controls decides itself.
+            // A click on a switch or radio row lands on its control, which keeps the menu open;
+            // a plain item closes the menu before it acts, and other rows decide themselves.
+            if (QAbstractButton* control = rowControl(*action)) {
+                control->click();
+                return done();
+            }
             if (!qobject_cast<QWidgetAction*>(action)) {
                 menu->hide();
             }

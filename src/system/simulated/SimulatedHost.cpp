@@ -119,8 +119,9 @@ public:
         showWindow();
         QTimer::singleShot(0, &application_, [this, &delegate] {
             delegate.applicationDidFinishLaunching(launch_);
-            console_.settle();
+            // Listening first, so that an alert that the launch puts up can be answered.
             console_.start();
+            console_.settle();
         });
         const int status = QApplication::exec();
         console_.onAnswered = nullptr;
