@@ -1,5 +1,6 @@
 #include "app/IdleDisplayBlanker.h"
 
+#include "harness/PanelPrinter.h"
 #include "harness/Testing.h"
 #include "system/simulated/SimulatedDisplays.h"
 #include "system/simulated/SimulatedLoginSession.h"
@@ -10,16 +11,6 @@
 #include <string>
 
 namespace velmora {
-
-void PrintTo(const SimulatedOverlayPanels::Panel& panel, std::ostream* stream) {
-    const Rect& frame = panel.frame;
-    *stream << '(' << frame.x << ", " << frame.y << ", " << frame.width << " x " << frame.height
-            << ") " << (panel.visible ? "visible" : "hidden") << " alpha " << panel.alpha;
-    if (panel.fadingTo) {
-        *stream << " fading to " << *panel.fadingTo << " in " << panel.fadeDuration.count()
-                << " ms";
-    }
-}
 
 namespace {
 

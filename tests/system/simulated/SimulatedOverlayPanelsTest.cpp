@@ -1,5 +1,6 @@
 #include "system/simulated/SimulatedOverlayPanels.h"
 
+#include "harness/PanelPrinter.h"
 #include "harness/Testing.h"
 #include "support/MainLoop.h"
 #include "system/simulated/SimulatedDisplays.h"
@@ -9,16 +10,6 @@
 #include <ostream>
 
 namespace velmora {
-
-void PrintTo(const SimulatedOverlayPanels::Panel& panel, std::ostream* stream) {
-    const Rect& frame = panel.frame;
-    *stream << '(' << frame.x << ", " << frame.y << ", " << frame.width << " x " << frame.height
-            << ") " << (panel.visible ? "visible" : "hidden") << " alpha " << panel.alpha;
-    if (panel.fadingTo) {
-        *stream << " fading to " << *panel.fadingTo << " in " << panel.fadeDuration.count()
-                << " ms";
-    }
-}
 
 namespace {
 
