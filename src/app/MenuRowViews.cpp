@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QSvgRenderer>
 
@@ -544,8 +545,19 @@ void MenuControlRow::resizeForRadioTitle() {
                  std::max(maximumRowWidth, minimumWidth_));
     size_ = {width, controlRowHeight};
     resize(width, controlRowHeight);
-    control_->setGeometry(edgeInset, radioButtonInset, width - 2 * edgeInset, radioButtonHeight);
+    placeRadioButton();
     updateGeometry();
+}
+
+void MenuControlRow::placeRadioButton() {
+    control_->setGeometry(edgeInset, radioButtonInset, width() - 2 * edgeInset, radioButtonHeight);
+}
+
+void MenuControlRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!label_) {
+        placeRadioButton();
+    }
 }
 
 void MenuControlRow::setRadioTitle(const QString& title) {

@@ -245,6 +245,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     MenuControlRow(QAbstractButton* control, int minimumWidth);
@@ -254,6 +255,8 @@ private:
     bool isHighlighted() const;
     void showEmphasis(bool highlighted);
     void resizeForRadioTitle();
+    /// A radio button spans the row, so that its mark stays at the trailing edge of the menu.
+    void placeRadioButton();
 
     QAbstractButton* control_;
     QLabel* label_ = nullptr;

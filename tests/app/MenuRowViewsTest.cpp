@@ -139,6 +139,19 @@ TEST(MenuRadioRow, IsAtLeastItsMinimumWideAndGrowsForALongTitleUpToTheWidestRow)
     delete longer;
 }
 
+TEST(MenuRadioRow, ItsMarkFollowsTheMenuToItsTrailingEdge) {
+    // A menu widens its rows to its widest one; the mark must go along, level with the switches.
+    QWidget menu;
+    menu.show();
+    MenuControlRow* row =
+        MenuControlRow::makeRadioRow(QStringLiteral("Wall"), powerRowMinimumWidth);
+    row->setParent(&menu);
+    row->show();
+    row->resize(400, controlRowHeight);
+    EXPECT_EQ(row->control().geometry(),
+              QRect(edgeInset, radioButtonInset, 400 - 2 * edgeInset, radioButtonHeight));
+}
+
 TEST(ConnectionStatusRowTest, SizesToItsTextWithinTheWidestRow) {
     ConnectionStatusRow row;
     row.update(QStringLiteral("Connected"), std::nullopt, StatusIcon::Style::connected);
