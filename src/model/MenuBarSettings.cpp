@@ -1,9 +1,7 @@
 #include "model/MenuBarSettings.h"
 
 #include "model/UIString.h"
-
-#include <algorithm>
-#include <iterator>
+#include "support/RawValues.h"
 
 namespace velmora {
 namespace {
@@ -11,7 +9,7 @@ namespace {
 using Visibility = MenuBarSettings::Visibility;
 
 struct VisibilityNames {
-    Visibility visibility;
+    Visibility value;
     const char16_t* rawValue;
     UIString title;
 };
@@ -22,10 +20,6 @@ constexpr VisibilityNames visibilityNames[] = {
     {Visibility::whenConnected, u"whenConnected", UIString::whenConnected},
     {Visibility::never, u"never", UIString::never},
 };
-
-const VisibilityNames& namesOf(Visibility visibility) {
-    return *std::ranges::find(visibilityNames, visibility, &VisibilityNames::visibility);
-}
 
 Visibility storedVisibility(const SettingsStorage& defaults) {
     const std::optional<QString> stored = defaults.object(MenuBarSettings::key).asString();
@@ -53,18 +47,15 @@ void MenuBarSettings::setVisibility(Visibility visibility) {
 }
 
 QString rawValue(Visibility visibility) {
-    return QString::fromUtf16(namesOf(visibility).rawValue);
+    return rawValueIn(visibilityNames, visibility);
 }
 
 std::optional<Visibility> visibilityFromRawValue(const QString& text) {
-    const auto found = std::ranges::find_if(visibilityNames, [&](const VisibilityNames& names) {
-        return text == QStringView(names.rawValue);
-    });
-    return found == std::end(visibilityNames) ? std::nullopt : std::optional(found->visibility);
+    return valueNamed(visibilityNames, text);
 }
 
 QString title(Visibility visibility) {
-    return localized(namesOf(visibility).title);
+    return localized(entryFor(visibilityNames, visibility).title);
 }
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "model/PairedDevice.h"
 
+#include "support/RawValues.h"
 #include "support/Text.h"
 
 #include <algorithm>
@@ -9,6 +10,16 @@
 
 namespace velmora {
 namespace {
+
+struct TransportName {
+    SidecarTransport value;
+    const char16_t* rawValue;
+};
+
+constexpr TransportName transportNames[] = {
+    {SidecarTransport::automatic, u"automatic"},
+    {SidecarTransport::forceUSB, u"forceUSB"},
+};
 
 /// The arrangements of a stored device, or nothing when one element is unreadable.
 std::optional<std::vector<DisplayArrangement>> readArrangements(const Json& json) {
@@ -78,17 +89,11 @@ std::optional<T> required(const Json& object, const char* key,
 } // namespace
 
 QString rawValue(SidecarTransport transport) {
-    return transport == SidecarTransport::forceUSB ? QStringLiteral("forceUSB")
-                                                   : QStringLiteral("automatic");
+    return rawValueIn(transportNames, transport);
 }
 
 std::optional<SidecarTransport> sidecarTransportFromRawValue(const QString& text) {
-    for (const SidecarTransport transport : allSidecarTransports) {
-        if (text == rawValue(transport)) {
-            return transport;
-        }
-    }
-    return std::nullopt;
+    return valueNamed(transportNames, text);
 }
 
 std::optional<DisplayArrangement>

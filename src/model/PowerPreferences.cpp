@@ -1,6 +1,7 @@
 #include "model/PowerPreferences.h"
 
 #include "model/DelayText.h"
+#include "support/RawValues.h"
 
 #include <QSet>
 
@@ -10,7 +11,7 @@ namespace velmora {
 namespace {
 
 struct TargetName {
-    DimmingTarget target;
+    DimmingTarget value;
     const char16_t* rawValue;
 };
 
@@ -60,14 +61,11 @@ bool isAcceptedDimmingLevel(std::int64_t level) {
 } // namespace
 
 QString rawValue(DimmingTarget target) {
-    return QString::fromUtf16(
-        std::ranges::find(targetNames, target, &TargetName::target)->rawValue);
+    return rawValueIn(targetNames, target);
 }
 
 std::optional<DimmingTarget> dimmingTargetFromRawValue(const QString& text) {
-    const auto found = std::ranges::find_if(
-        targetNames, [&](const TargetName& name) { return text == QStringView(name.rawValue); });
-    return found == std::end(targetNames) ? std::nullopt : std::optional(found->target);
+    return valueNamed(targetNames, text);
 }
 
 PowerRole PowerPreferences::effectiveRole() const {

@@ -1,12 +1,12 @@
 #include "model/PowerRole.h"
 
-#include <algorithm>
+#include "support/RawValues.h"
 
 namespace velmora {
 namespace {
 
 struct RoleNames {
-    PowerRole role;
+    PowerRole value;
     const char16_t* rawValue;
     UIString title;
 };
@@ -17,24 +17,18 @@ constexpr RoleNames roleNames[] = {
     {PowerRole::wall, u"wall", UIString::wallPower},
 };
 
-const RoleNames& namesOf(PowerRole role) {
-    return *std::ranges::find(roleNames, role, &RoleNames::role);
-}
-
 } // namespace
 
 QString rawValue(PowerRole role) {
-    return QString::fromUtf16(namesOf(role).rawValue);
+    return rawValueIn(roleNames, role);
 }
 
 std::optional<PowerRole> powerRoleFromRawValue(const QString& text) {
-    const auto found = std::ranges::find_if(
-        roleNames, [&](const RoleNames& names) { return text == QStringView(names.rawValue); });
-    return found == std::end(roleNames) ? std::nullopt : std::optional(found->role);
+    return valueNamed(roleNames, text);
 }
 
 UIString titleKey(PowerRole role) {
-    return namesOf(role).title;
+    return entryFor(roleNames, role).title;
 }
 
 QString title(PowerRole role) {

@@ -1,5 +1,7 @@
 #include "model/PowerSource.h"
 
+#include "support/RawValues.h"
+
 #include <QHashFunctions>
 #include <QLocale>
 
@@ -10,7 +12,7 @@ namespace velmora {
 namespace {
 
 struct KindName {
-    PowerSource::Kind kind;
+    PowerSource::Kind value;
     const char16_t* rawValue;
 };
 
@@ -59,13 +61,11 @@ void repairIdentity(PowerSource::ID& id) {
 } // namespace
 
 QString rawValue(PowerSource::Kind kind) {
-    return QString::fromUtf16(std::ranges::find(kindNames, kind, &KindName::kind)->rawValue);
+    return rawValueIn(kindNames, kind);
 }
 
 std::optional<PowerSource::Kind> powerSourceKindFromRawValue(const QString& text) {
-    const auto found = std::ranges::find_if(
-        kindNames, [&](const KindName& name) { return text == QStringView(name.rawValue); });
-    return found == std::end(kindNames) ? std::nullopt : std::optional(found->kind);
+    return valueNamed(kindNames, text);
 }
 
 std::size_t qHash(const PowerSource::ID& id, std::size_t seed) {

@@ -1,6 +1,7 @@
 #include "platform/USBNames.h"
 
 #include "model/UIString.h"
+#include "support/RawValues.h"
 #include "support/Text.h"
 #include "system/Bundle.h"
 
@@ -19,7 +20,17 @@ constexpr std::int64_t largestID = 0xFFFF;
 // Room for every vendor that the lists know, so that loading never rehashes.
 constexpr std::size_t expectedVendorCount = 14500;
 
-constexpr std::array vendorSourceRawValues = {"usb-if", "legacy", "usb.ids", "freebsd"};
+struct SourceName {
+    USBVendor::Source value;
+    const char16_t* rawValue;
+};
+
+constexpr SourceName sourceNames[] = {
+    {USBVendor::Source::usbIF, u"usb-if"},
+    {USBVendor::Source::legacy, u"legacy"},
+    {USBVendor::Source::usbIDs, u"usb.ids"},
+    {USBVendor::Source::freeBSD, u"freebsd"},
+};
 
 /// Exactly `Count` fields separated by tabs, empty ones included; else nothing.
 template <std::size_t Count>
@@ -167,16 +178,11 @@ std::optional<QString> readText(const QString& path, bool isCompressed) {
 } // namespace
 
 QString rawValue(USBVendor::Source source) {
-    return QString::fromLatin1(vendorSourceRawValues.at(static_cast<std::size_t>(source)));
+    return rawValueIn(sourceNames, source);
 }
 
 std::optional<USBVendor::Source> usbVendorSourceFromRawValue(QStringView text) {
-    for (std::size_t index = 0; index < vendorSourceRawValues.size(); ++index) {
-        if (text == QLatin1String(vendorSourceRawValues[index])) {
-            return static_cast<USBVendor::Source>(index);
-        }
-    }
-    return std::nullopt;
+    return valueNamed(sourceNames, text);
 }
 
 USBVendorTable parseUSBVendors(QStringView text) {
