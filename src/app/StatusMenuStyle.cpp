@@ -2,8 +2,11 @@
 
 #include "app/MenuRowViews.h"
 
+#include <QKeySequence>
 #include <QPainter>
 #include <QStyleOptionMenuItem>
+
+#include <utility>
 
 namespace velmora {
 namespace {
@@ -16,6 +19,27 @@ bool isPlainItem(const QStyleOptionMenuItem& item) {
 
 } // namespace
 
+QString macShortcutText(const QString& portable) {
+    const QKeySequence sequence = QKeySequence::fromString(portable, QKeySequence::PortableText);
+    if (sequence.isEmpty()) {
+        return portable;
+    }
+    const QKeyCombination combination = sequence[0];
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    QString text;
+    // Qt's Control is the Mac's Command key, and its Meta the Mac's Control key.
+    const std::pair<Qt::KeyboardModifier, QChar> glyphs[] = {{Qt::MetaModifier, QChar(0x2303)},
+                                                             {Qt::AltModifier, QChar(0x2325)},
+                                                             {Qt::ShiftModifier, QChar(0x21E7)},
+                                                             {Qt::ControlModifier, QChar(0x2318)}};
+    for (const auto& [modifier, glyph] : glyphs) {
+        if (modifiers.testFlag(modifier)) {
+            text += glyph;
+        }
+    }
+    return text + QKeySequence(combination.key()).toString(QKeySequence::PortableText);
+}
+
 void StatusMenuStyle::drawControl(ControlElement element, const QStyleOption* option,
                                   QPainter* painter, const QWidget* widget) const {
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
@@ -27,7 +51,7 @@ void StatusMenuStyle::drawControl(ControlElement element, const QStyleOption* op
     // submenu arrow; only the title moves.
     const qsizetype tab = item->text.indexOf('\t');
     QStyleOptionMenuItem withoutTitle = *item;
-    withoutTitle.text = tab < 0 ? QString() : item->text.mid(tab);
+    withoutTitle.text = tab < 0 ? QString() : '\t' + macShortcutText(item->text.mid(tab + 1));
     QProxyStyle::drawControl(element, &withoutTitle, painter, widget);
 
     const bool enabled = item->state.testFlag(State_Enabled);

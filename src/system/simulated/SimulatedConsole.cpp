@@ -2,6 +2,7 @@
 
 #include "support/MainLoop.h"
 #include "system/Notifications.h"
+#include "system/simulated/SimulatedAppearance.h"
 #include "system/simulated/SimulatedApplication.h"
 #include "system/simulated/SimulatedLoginItemService.h"
 #include "system/simulated/SimulatedMac.h"
@@ -265,6 +266,14 @@ Answer SimulatedConsole::execute(const QStringList& words) {
                 return refused("The application has not launched");
             }
             delegate_->applicationShouldHandleReopen();
+            return done();
+        }
+        if (command == "appearance" && count == 2) {
+            const auto mode = SimulatedAppearance::named(words[1]);
+            if (!mode) {
+                return refused(QString("\"%1\" is no appearance").arg(words[1]));
+            }
+            parts_.appearance.apply(*mode);
             return done();
         }
         if (command == "screenshot" && count == 2) {

@@ -21,6 +21,7 @@ class QSocketNotifier;
 namespace velmora {
 
 class MainLoop;
+class SimulatedAppearance;
 class SimulatedApplication;
 class SimulatedLoginItemService;
 class SimulatedMac;
@@ -40,6 +41,7 @@ public:
         SimulatedStatusBar& statusBar;
         SimulatedLoginItemService& loginItems;
         SimulatedApplication& application;
+        SimulatedAppearance& appearance;
     };
 
     explicit SimulatedConsole(Parts parts);

@@ -6,6 +6,7 @@
 #include "system/FourCharCode.h"
 #include "system/Host.h"
 #include "system/System.h"
+#include "system/simulated/SimulatedAppearance.h"
 #include "system/simulated/SimulatedApplication.h"
 #include "system/simulated/SimulatedCodeSigning.h"
 #include "system/simulated/SimulatedConsole.h"
@@ -92,10 +93,12 @@ public:
               .updater = updater_,
               .statusBar = statusBar_,
               .overlayPanels = mac_.overlayPanels(),
+              .windowTraits = mac_.windowTraits(),
           },
-          console_({loop_, mac_, statusBar_, loginItems_, process_}),
+          console_({loop_, mac_, statusBar_, loginItems_, process_, appearance_}),
           launch_(setup.launch) {
         QApplication::setQuitOnLastWindowClosed(false);
+        appearance_.apply(SimulatedAppearance::Mode::light);
         for (const QStringList& command : setup.commands) {
             const SimulatedConsole::Answer answer = console_.execute(command);
             if (answer.contains("error")) {
@@ -150,6 +153,7 @@ private:
     SimulatedFiles files_;
     SimulatedCodeSigning codeSigning_;
     SimulatedWorkspace workspace_;
+    SimulatedAppearance appearance_;
     SimulatedLoginItemService loginItems_;
     SimulatedUpdater updater_;
     SimulatedStatusBar statusBar_;
