@@ -1,5 +1,6 @@
 #include "app/DeviceMenu.h"
 
+#include "app/StatusMenuStyle.h"
 #include "platform/SidecarClient.h"
 
 #include <QApplication>
@@ -129,7 +130,10 @@ DeviceMenu::DeviceMenu(const PairedDevice& device, AutoConnectCoordinator& coord
     });
 
     if (parent_) {
+        // Like the status menu, the submenu has no state column for its rows to leave room for.
+        submenuStyle_ = std::make_unique<StatusMenuStyle>();
         submenu_ = std::make_unique<QMenu>();
+        submenu_->setStyle(submenuStyle_.get());
         submenu_->setTitle(menuItemText(device.displayName));
         submenu_->addAction(command_);
         submenu_->addSeparator();

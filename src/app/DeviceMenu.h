@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QObject>
 #include <QString>
+#include <QStyle>
 #include <QUuid>
 #include <QWidgetAction>
 
@@ -113,6 +114,8 @@ private:
     Switch dimming_;
     std::vector<QAction*> arrangementHeader_;
     std::vector<Choice> choices_;
+    /// Outlives the submenu that it draws.
+    std::unique_ptr<QStyle> submenuStyle_;
     std::unique_ptr<QMenu> submenu_;
 };
 
