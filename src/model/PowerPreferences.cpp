@@ -122,7 +122,8 @@ void PowerPreferences::setDimmingTarget(DimmingTarget target) {
 
 QString PowerPreferences::delayDescription() const {
     const std::int64_t seconds = schedule().dimAfter;
-    return seconds == 0 ? localized(UIString::neverDim)
+    // The blanker never dims after a delay below a second, which a hand-edited store can hold.
+    return seconds <= 0 ? localized(UIString::neverDim)
                         : localized(UIString::dimAfterDelay, {{"delay", durationText(seconds)}});
 }
 

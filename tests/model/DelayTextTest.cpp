@@ -45,6 +45,9 @@ TEST(DelayText, LongDurationsAreWrittenInTheLocalesDigits) {
 TEST(DelayText, TheDescriptionNamesTheDimDelayOfTheEffectiveRole) {
     PowerPreferences preferences{.batterySeconds = 0, .wallSeconds = 300};
     EXPECT_EQ(preferences.delayDescription(), localized(UIString::neverDim));
+    // A negative delay, which only a damaged store holds, dims as little as none.
+    preferences.batterySeconds = -5;
+    EXPECT_EQ(preferences.delayDescription(), localized(UIString::neverDim));
     preferences.menuOverride = PowerRole::wall;
     EXPECT_EQ(preferences.delayDescription(),
               localized(UIString::dimAfterDelay,
