@@ -18,12 +18,14 @@
 #include "platform/SessionLock.h"
 #include "platform/SidecarClient.h"
 #include "platform/USBDeviceMonitor.h"
+#include "settings/SettingsWindowController.h"
 #include "system/Bundle.h"
 #include "system/FourCharCode.h"
 #include "system/Notifications.h"
 #include "system/SettingsStorage.h"
 #include "system/Updater.h"
 #include "system/Workspace.h"
+#include "ui/Alerts.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -41,17 +43,17 @@ constexpr std::uint32_t openApplicationEvent = fourCharCode("oapp");
 constexpr std::uint32_t launchedAsLoginItem = fourCharCode("lgit");
 constexpr std::uint32_t launchedAsServiceItem = fourCharCode("svit");
 
-AlertButton askToInstall(const InstallationOffer& offer) {
+OfferAnswer askToInstall(const InstallationOffer& offer) {
     QMessageBox alert;
-    alert.setTextFormat(Qt::PlainText);
     alert.setText(offer.message);
     alert.setInformativeText(offer.information);
+    showAsPlainText(alert);
     QPushButton* first = alert.addButton(offer.firstButton, QMessageBox::AcceptRole);
     alert.addButton(offer.secondButton, QMessageBox::RejectRole);
     alert.setDefaultButton(first);
     alert.setWindowModality(Qt::ApplicationModal);
     alert.exec();
-    return alert.clickedButton() == first ? AlertButton::first : AlertButton::second;
+    return alert.clickedButton() == first ? OfferAnswer::first : OfferAnswer::second;
 }
 
 } // namespace
@@ -59,9 +61,9 @@ AlertButton askToInstall(const InstallationOffer& offer) {
 void showAlert(const QString& title, const QString& message) {
     QMessageBox alert;
     alert.setIcon(QMessageBox::Warning);
-    alert.setTextFormat(Qt::PlainText);
     alert.setText(title);
     alert.setInformativeText(message);
+    showAsPlainText(alert);
     alert.addButton(localized(UIString::ok), QMessageBox::AcceptRole);
     alert.setWindowModality(Qt::ApplicationModal);
     alert.exec();
@@ -196,7 +198,7 @@ bool AppDelegate::isEarlierBuildRunning(std::optional<std::int32_t> installerPro
 
 void AppDelegate::presentAfterLaunch(bool presentInitialDevices, bool interactive) {
     if (presentInitialDevices && coordinator_) {
-        presentSettings(SettingsPane::devices, std::nullopt);
+        presentSettings(SettingsPaneKind::devices, std::nullopt);
         system_.userDefaults.set(true, ApplicationInstaller::hasPresentedInitialDevicesKey);
         return;
     }
@@ -243,7 +245,7 @@ void AppDelegate::startServices(std::shared_ptr<ConfigurationProfile> profile) {
     menuBarSettings_->onChange = lifetime_.guard([this] { updateStatusItemVisibility(); });
     powerSettings_ = std::make_unique<PowerSettings>(settings);
     powerModeMenu_ = std::make_unique<PowerModeMenu>(*powerSettings_, lifetime_.guard([this] {
-        presentSettings(SettingsPane::dimming, std::nullopt);
+        presentSettings(SettingsPaneKind::dimming, std::nullopt);
     }));
 
     loginItemController().applyLaunchDefault(
@@ -315,6 +317,10 @@ std::vector<USBDeviceDescriptor> AppDelegate::startUSBMonitoring() {
 }
 
 void AppDelegate::stopServices() {
+    // The panes work on the services: they go first, leaving the About pane.
+    if (settingsWindow_) {
+        settingsWindow_->selection().update(std::nullopt);
+    }
     sidecarObservers_.clear();
     connectionRows_.reset();
     if (coordinator_) {
@@ -572,18 +578,41 @@ void AppDelegate::rebuildStatusMenu() {
 
 // ---- Settings ----
 
-void AppDelegate::presentSettings(std::optional<SettingsPane> pane,
+std::optional<SettingsServices> AppDelegate::settingsServices() const {
+    if (!coordinator_ || !powerSettings_ || !menuBarSettings_) {
+        return std::nullopt;
+    }
+    return SettingsServices{
+        .coordinator = coordinator_.get(),
+        .powerSettings = powerSettings_.get(),
+        .menuBarSettings = menuBarSettings_.get(),
+    };
+}
+
+void AppDelegate::presentSettings(std::optional<SettingsPaneKind> pane,
                                   std::optional<SettingsTarget> target) {
     if (!coordinator_) {
         return;
     }
+    // So that the General pane shows the login item as it is now.
     loginItemController().refresh();
-    if (settingsPresenter) {
-        settingsPresenter(pane, std::move(target));
+    if (!settingsWindow_) {
+        const SettingsView::Context context{
+            .loop = system_.loop,
+            .application = system_.application,
+            .notifications = system_.notifications,
+            .windowTraits = system_.windowTraits,
+            .userDefaults = system_.userDefaults,
+            .updater = system_.updater,
+            .bundle = system_.bundle,
+            .loginItemController = loginItemController(),
+        };
+        settingsWindow_ = std::make_unique<SettingsWindowController>(context, settingsServices());
     }
+    settingsWindow_->present(pane, std::move(target));
 }
 
-void AppDelegate::presentSettings(SettingsPane pane, SettingsTarget::Kind kind,
+void AppDelegate::presentSettings(SettingsPaneKind pane, SettingsTarget::Kind kind,
                                   const std::optional<QString>& fingerprint) {
     if (!fingerprint) {
         presentSettings(pane, std::nullopt);
@@ -593,27 +622,29 @@ void AppDelegate::presentSettings(SettingsPane pane, SettingsTarget::Kind kind,
 }
 
 MenuRequests AppDelegate::menuRequests() {
-    const auto page = [this](SettingsPane pane, SettingsTarget::Kind kind) {
+    const auto page = [this](SettingsPaneKind pane, SettingsTarget::Kind kind) {
         return lifetime_.guard([this, pane, kind](const std::optional<QString>& fingerprint) {
             presentSettings(pane, kind, fingerprint);
         });
     };
     using Kind = SettingsTarget::Kind;
     return MenuRequests{
-        .deviceSettings = page(SettingsPane::devices, Kind::device),
-        .layoutSettings = page(SettingsPane::arrangements, Kind::device),
-        .savedLayouts = page(SettingsPane::arrangements, Kind::savedLayouts),
-        .automaticLayoutSettings = page(SettingsPane::arrangements, Kind::automaticLayout),
+        .deviceSettings = page(SettingsPaneKind::devices, Kind::device),
+        .layoutSettings = page(SettingsPaneKind::arrangements, Kind::device),
+        .savedLayouts = page(SettingsPaneKind::arrangements, Kind::savedLayouts),
+        .automaticLayoutSettings = page(SettingsPaneKind::arrangements, Kind::automaticLayout),
         .showAlert = showAlert,
     };
 }
 
 void AppDelegate::presentMenuBarIconSettings() {
-    presentSettings(SettingsPane::general, SettingsTarget{SettingsTarget::Kind::menuBarIcon, {}});
+    presentSettings(SettingsPaneKind::general, SettingsTarget::menuBarIcon());
 }
 
 void AppDelegate::refreshSettingsServices() {
-    // The settings window takes the coordinator and the two settings objects here once it exists.
+    if (settingsWindow_) {
+        settingsWindow_->selection().update(settingsServices());
+    }
 }
 
 void AppDelegate::quitApplication() {

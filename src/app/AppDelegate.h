@@ -7,6 +7,7 @@
 #include "platform/MacBookTilt.h"
 #include "platform/USBPort.h"
 #include "platform/VPNMonitor.h"
+#include "settings/SettingsSelection.h"
 #include "support/Lifetime.h"
 #include "support/Logger.h"
 #include "support/MainLoop.h"
@@ -39,24 +40,11 @@ class MenuBarSettings;
 class PowerModeMenu;
 class PowerSettings;
 class PowerSourceMonitor;
+class SettingsWindowController;
 class SidecarClient;
 class USBDeviceMonitor;
 struct MenuRequests;
 struct PowerSource;
-
-/// The panes of the settings window, in sidebar order.
-enum class SettingsPane { general, devices, arrangements, dimming, about };
-
-/// What a pane scrolls to and highlights when it opens.
-struct SettingsTarget {
-    enum class Kind { device, savedLayouts, automaticLayout, menuBarIcon };
-
-    Kind kind = Kind::device;
-    /// The `usbFingerprint` of the device; empty for the menu-bar icon.
-    QString fingerprint;
-
-    bool operator==(const SettingsTarget&) const = default;
-};
 
 /// A warning with one OK button, application-modal: it returns once the user has dismissed it.
 /// The message and the title are plain text.
@@ -75,11 +63,6 @@ public:
     /// Any value, empty included, means the process only hosts tests.
     static constexpr auto testHostVariable = "XCTestConfigurationFilePath";
     static constexpr Duration unlockRecheckDelay = 500ms;
-
-    /// The settings window, once it exists, opens itself on a pane and target through this. Until
-    /// then presenting settings does nothing beyond refreshing the login item.
-    using SettingsPresenter =
-        std::function<void(std::optional<SettingsPane> pane, std::optional<SettingsTarget> target)>;
 
     /// `arguments` are the process's, the program's path first. Starts nothing.
     AppDelegate(const System& system, QStringList arguments, std::int64_t processID);
@@ -120,15 +103,17 @@ public:
     void refreshStatusItem();
     void updateBlankerDisplay();
     void rebuildStatusMenu();
-    void presentSettings(std::optional<SettingsPane> pane, std::optional<SettingsTarget> target);
+    /// Opens the settings window on `pane` (none keeps its pane), revealing `target`. The window
+    /// is made on the first request and kept for the life of the process.
+    void presentSettings(std::optional<SettingsPaneKind> pane,
+                         std::optional<SettingsTarget> target);
     /// Opens `pane` on the target of `kind` for the device `fingerprint`; on no target without one.
-    void presentSettings(SettingsPane pane, SettingsTarget::Kind kind,
+    void presentSettings(SettingsPaneKind pane, SettingsTarget::Kind kind,
                          const std::optional<QString>& fingerprint);
     void presentMenuBarIconSettings();
+    /// Hands the current services to the settings window, when there is one.
     void refreshSettingsServices();
     void quitApplication();
-
-    SettingsPresenter settingsPresenter;
 
     // What the launch left behind, for the status menu, the settings window and tests.
 
@@ -141,6 +126,8 @@ public:
     IdleDisplayBlanker& blanker() { return blanker_; }
     const SingleInstanceLock& instanceLock() const { return instanceLock_; }
     LoginItemController& loginItemController();
+    /// Null until settings were first presented.
+    SettingsWindowController* settingsWindow() const { return settingsWindow_.get(); }
 
 private:
     const QString& appBundleIdentifier() const;
@@ -162,6 +149,8 @@ private:
     void openStatusMenu();
     QAction* addMenuItem(const QString& title, std::function<void()> action);
     QAction* makeSettingsMenuItem();
+    /// All three objects that the panes work on, or none.
+    std::optional<SettingsServices> settingsServices() const;
 
     const Logger logger_{"Application"};
     const System& system_;
@@ -190,6 +179,8 @@ private:
     SingleInstanceLock instanceLock_;
     const MacIdentity macIdentity_;
     MacBookTilt tilt_;
+    /// Goes before the services and the login item that its panes use.
+    std::unique_ptr<SettingsWindowController> settingsWindow_;
 
     std::vector<Subscription> sessionObservers_;
     std::vector<Subscription> sidecarObservers_;

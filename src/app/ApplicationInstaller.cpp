@@ -90,7 +90,7 @@ void offerInstallation(const Services& services, const QString& bundlePath, Call
 
     services.application.activate();
     const InstallationOffer offer = offerFor(target, exists, services.application.processName());
-    if (services.askToInstall(offer) == AlertButton::second) {
+    if (services.askToInstall(offer) == OfferAnswer::second) {
         finished();
         return;
     }

@@ -19,7 +19,7 @@ class SettingsStorage;
 class Workspace;
 
 /// The buttons of an alert, the default one first.
-enum class AlertButton { first, second };
+enum class OfferAnswer { first, second };
 
 /// The alert that offers to copy the application into an Applications folder. Plain texts.
 struct InstallationOffer {
@@ -52,7 +52,7 @@ struct Services {
     Workspace& workspace;
     Application& application;
     /// Shows the offer in an alert of the default style and answers the button that the user chose.
-    std::function<AlertButton(const InstallationOffer&)> askToInstall;
+    std::function<OfferAnswer(const InstallationOffer&)> askToInstall;
     /// A warning with a single OK button, as every failure is shown.
     std::function<void(const QString& title, const QString& message)> showAlert;
 };

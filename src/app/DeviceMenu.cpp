@@ -2,6 +2,7 @@
 
 #include "app/StatusMenuStyle.h"
 #include "platform/SidecarClient.h"
+#include "ui/Alerts.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -75,9 +76,9 @@ std::optional<QString> representedFingerprint(const QAction& item) {
 
 void showPlainAlert(const QString& message, const QString& information) {
     QMessageBox box;
-    box.setTextFormat(Qt::PlainText);
     box.setText(message);
     box.setInformativeText(information);
+    showAsPlainText(box);
     box.exec();
 }
 

@@ -34,8 +34,6 @@ constexpr int spacingAfterHeadingTitle = 3;
 constexpr int pencilWidth = 12;
 constexpr int pencilPointSize = 11;
 
-constexpr QSize switchSize{26, 15};
-constexpr double switchKnobInset = 1.5;
 constexpr double markStrokeOpacity = 0.8;
 constexpr int radioDotSize = 6;
 
@@ -465,36 +463,8 @@ void MenuRadioButton::paintEvent(QPaintEvent*) {
 
 // ---- MenuSwitch ----
 
-MenuSwitch::MenuSwitch(QWidget* parent) : QAbstractButton(parent) {
-    setCheckable(true);
+MenuSwitch::MenuSwitch(QWidget* parent) : Switch(Size::mini, parent) {
     setFocusPolicy(Qt::NoFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize MenuSwitch::sizeHint() const {
-    return switchSize;
-}
-
-void MenuSwitch::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPalette& colors = palette();
-    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor fill = isChecked() ? colors.color(QPalette::Highlight) : fadedText(colors, 0.18);
-    if (!isEnabled()) {
-        fill.setAlphaF(fill.alphaF() * 0.5F);
-    }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-
-    const double knob = track.height() - 2 * switchKnobInset;
-    const bool trailing = isChecked() != isRightToLeft();
-    const double x =
-        trailing ? track.right() - switchKnobInset - knob : track.left() + switchKnobInset;
-    painter.setBrush(QColor(Qt::white));
-    painter.setPen(QPen(fadedText(colors, 0.15), 0.5));
-    painter.drawEllipse(QRectF(x, track.top() + switchKnobInset, knob, knob));
 }
 
 // ---- MenuControlRow ----

@@ -2,6 +2,7 @@
 
 #include "app/StatusIcon.h"
 #include "model/UIString.h"
+#include "ui/Switch.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -194,16 +195,12 @@ private:
     bool emphasized_ = false;
 };
 
-/// The on-off control of a switch row.
-class MenuSwitch : public QAbstractButton {
+/// The on-off control of a switch row: the settings' switch in its mini size.
+class MenuSwitch : public Switch {
     Q_OBJECT
 
 public:
     explicit MenuSwitch(QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 };
 
 /// A row holding one control, a switch beside its label or a radio button with its own title.

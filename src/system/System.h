@@ -20,6 +20,7 @@ class PowerSources;
 class SettingsStorage;
 class StatusBar;
 class Updater;
+class WindowTraits;
 class Workspace;
 
 /// All that the program can reach of a Mac. Classes that need only one or two of these services
@@ -44,6 +45,7 @@ struct System {
     Updater& updater;
     StatusBar& statusBar;
     OverlayPanels& overlayPanels;
+    WindowTraits& windowTraits;
 };
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 
+#include "app/Shell.h"
 #include "coordinator/AutoConnectCoordinator.h"
 #include "harness/LogCapture.h"
 #include "harness/Testing.h"
@@ -11,25 +12,14 @@
 #include "model/UIString.h"
 #include "platform/SidecarClient.h"
 #include "support/MainLoop.h"
-#include "system/Bundle.h"
-#include "system/FourCharCode.h"
 #include "system/Notifications.h"
-#include "system/System.h"
-#include "system/simulated/SimulatedApplication.h"
-#include "system/simulated/SimulatedCodeSigning.h"
-#include "system/simulated/SimulatedFiles.h"
-#include "system/simulated/SimulatedLoginItemService.h"
 #include "system/simulated/SimulatedMac.h"
 #include "system/simulated/SimulatedStatusBar.h"
-#include "system/simulated/SimulatedUpdater.h"
-#include "system/simulated/SimulatedWorkspace.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidgetAction>
 
@@ -49,13 +39,6 @@ constexpr Duration connectTime = 5s;
 /// Past the time after which an idle iPad on battery goes dark.
 constexpr Duration pastDimming = 70s;
 
-struct Presentation {
-    std::optional<SettingsPane> pane;
-    std::optional<SettingsTarget> target;
-
-    bool operator==(const Presentation&) const = default;
-};
-
 struct Alert {
     QString title;
     QString message;
@@ -66,110 +49,6 @@ struct Alert {
 void PrintTo(const Alert& alert, std::ostream* stream) {
     *stream << alert.title.toStdString() << ": " << alert.message.toStdString();
 }
-
-/// The program as `main` assembles it, on a Mac of its own whose disk is a temporary folder.
-struct Shell {
-    explicit Shell(SimulatedMacSetup setup = {})
-        : mac(loop, root.path(), setup),
-          files(mac),
-          codeSigning(bundle.path()),
-          process("Velmora"),
-          system{
-              .loop = loop,
-              .bundle = bundle,
-              .userDefaults = mac.userDefaults(),
-              .displays = mac.displays(),
-              .registry = mac.registry(),
-              .hid = mac.hid(),
-              .power = mac.power(),
-              .networkStore = mac.networkStore(),
-              .runtime = mac.runtime(),
-              .notifications = mac.notifications(),
-              .session = mac.session(),
-              .application = process,
-              .workspace = workspace,
-              .files = files,
-              .codeSigning = codeSigning,
-              .loginItem = loginItems,
-              .updater = updater,
-              .statusBar = statusBar,
-              .overlayPanels = mac.overlayPanels(),
-          },
-          delegate(system, {bundle.path() + "/Contents/MacOS/Velmora"},
-                   QCoreApplication::applicationPid()) {
-        delegate.settingsPresenter = [this](std::optional<SettingsPane> pane,
-                                            std::optional<SettingsTarget> target) {
-            presentations.push_back({pane, std::move(target)});
-        };
-        process.onTerminate = [this] { delegate.applicationWillTerminate(); };
-    }
-
-    void launch() {
-        delegate.applicationDidFinishLaunching(LaunchEvent{.eventID = fourCharCode("oapp")});
-        settle();
-    }
-
-    /// Runs what is due and, as the window server does, reports a change of the displays.
-    void settle() {
-        loop.settle();
-        for (int round = 0; round < 8; ++round) {
-            std::vector<SimulatedDisplay> displays = mac.displays().snapshot();
-            if (displays == knownDisplays) {
-                return;
-            }
-            knownDisplays = std::move(displays);
-            mac.notifications().post(Center::process, NotificationName::didChangeScreenParameters);
-            loop.settle();
-        }
-    }
-
-    void wait(Duration duration) {
-        const Duration end = loop.now() + duration;
-        while (loop.now() < end) {
-            loop.advance(std::min(end - loop.now(), Duration(100ms)));
-            settle();
-        }
-    }
-
-    void plug(const QString& serial) {
-        ASSERT_TRUE(mac.usb().plug(serial));
-        mac.sidecar().offer(serial);
-        settle();
-    }
-
-    std::optional<DisplayID> displayOf(Kind kind) {
-        for (const SimulatedDisplay& display : mac.displays().snapshot()) {
-            if (display.kind == kind) {
-                return display.id;
-            }
-        }
-        return std::nullopt;
-    }
-
-    bool anyPanelVisible() {
-        const auto panels = mac.overlayPanels().panels();
-        return std::any_of(panels.begin(), panels.end(),
-                           [](const SimulatedOverlayPanels::Panel& panel) {
-                               return panel.visible && panel.alpha > 0;
-                           });
-    }
-
-    QTemporaryDir root;
-    MainLoop loop{MainLoop::Clock::manual};
-    SimulatedMac mac;
-    const Bundle bundle{VELMORA_BUNDLE};
-    SimulatedFiles files;
-    SimulatedCodeSigning codeSigning;
-    SimulatedWorkspace workspace;
-    SimulatedLoginItemService loginItems;
-    SimulatedUpdater updater;
-    SimulatedStatusBar statusBar;
-    SimulatedApplication process;
-    const System system;
-    std::vector<SimulatedDisplay> knownDisplays = mac.displays().snapshot();
-    std::vector<Presentation> presentations;
-    AppDelegate delegate;
-};
 
 /// Dismisses each alert that comes up while it exists, noting its texts.
 class AlertCatcher {
@@ -277,16 +156,15 @@ TEST(AppDelegateTest, LooksAtTheSessionAgainHalfASecondAfterAnUnlockThatCameEarl
 TEST(AppDelegateTest, ReopeningWithAHiddenStatusItemShowsTheMenuBarIconSetting) {
     Shell shell;
     shell.launch();
-    ASSERT_TRUE(shell.presentations.empty());
+    ASSERT_EQ(shell.presented(), std::nullopt);
     EXPECT_TRUE(shell.delegate.applicationShouldHandleReopen());
-    EXPECT_TRUE(shell.presentations.empty());
+    EXPECT_EQ(shell.presented(), std::nullopt);
 
     shell.delegate.menuBarSettings()->setVisibility(MenuBarSettings::Visibility::never);
     ASSERT_FALSE(shell.statusBar.item()->visible);
     EXPECT_FALSE(shell.delegate.applicationShouldHandleReopen());
-    EXPECT_EQ(shell.presentations,
-              std::vector<Presentation>({{SettingsPane::general,
-                                          SettingsTarget{SettingsTarget::Kind::menuBarIcon, {}}}}));
+    EXPECT_EQ(shell.presented(),
+              Presentation({SettingsPaneKind::general, SettingsTarget::menuBarIcon()}));
 }
 
 TEST(AppDelegateTest, TheBlankerWatchesTheConnectedIPadAndStartsAgainWhenTheScreensChange) {
@@ -411,12 +289,12 @@ TEST(AppDelegateTest, EventsBeforeTheStartAndAfterTheStopChangeNothing) {
         delegate.sidecarStateChanged();
         delegate.screenParametersDidChange();
         delegate.menuNeedsUpdate();
-        delegate.presentSettings(SettingsPane::devices, std::nullopt);
+        delegate.presentSettings(SettingsPaneKind::devices, std::nullopt);
         postEveryNotification(shell.mac.notifications());
         shell.wait(10s);
         EXPECT_TRUE(shell.mac.sidecar().requests().empty());
         EXPECT_EQ(shell.statusBar.item(), std::nullopt);
-        EXPECT_TRUE(shell.presentations.empty());
+        EXPECT_EQ(shell.presented(), std::nullopt);
         EXPECT_EQ(delegate.blanker().sidecarID(), std::nullopt);
     }
     {
@@ -435,14 +313,38 @@ TEST(AppDelegateTest, EventsBeforeTheStartAndAfterTheStopChangeNothing) {
         shell.mac.session().setLocked(true);
         postEveryNotification(shell.mac.notifications());
         shell.delegate.sessionDidUnlock();
-        shell.delegate.presentSettings(SettingsPane::devices, std::nullopt);
+        shell.delegate.presentSettings(SettingsPaneKind::devices, std::nullopt);
         shell.wait(10s);
         EXPECT_EQ(shell.mac.sidecar().requests(), requests);
         EXPECT_EQ(shell.statusBar.item()->toolTip, item->toolTip);
-        EXPECT_TRUE(shell.presentations.empty());
+        EXPECT_EQ(shell.presented(), std::nullopt);
         EXPECT_EQ(shell.delegate.blanker().sidecarID(), std::nullopt);
         EXPECT_FALSE(shell.anyPanelVisible());
     }
+}
+
+TEST(AppDelegateTest, SettingsOpenInOneWindowThatLetsGoOfTheServicesWhenTheyStop) {
+    Shell shell;
+    shell.launch();
+    using Kind = SettingsTarget::Kind;
+    shell.delegate.presentSettings(SettingsPaneKind::devices, Kind::device, QString("A"));
+    EXPECT_EQ(shell.presented(),
+              Presentation({SettingsPaneKind::devices, SettingsTarget::device("A")}));
+    SettingsWindowController* window = shell.delegate.settingsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->selection().services()->coordinator, shell.delegate.coordinator());
+
+    // Without a fingerprint the pane opens without a target, in the same window.
+    shell.delegate.presentSettings(SettingsPaneKind::arrangements, Kind::savedLayouts,
+                                   std::nullopt);
+    EXPECT_EQ(shell.presented(), Presentation({SettingsPaneKind::arrangements, std::nullopt}));
+    EXPECT_EQ(shell.delegate.settingsWindow(), window);
+
+    // The panes must not outlive what they show: the window falls back to About.
+    shell.process.terminate();
+    shell.settle();
+    EXPECT_EQ(window->selection().services(), std::nullopt);
+    EXPECT_EQ(window->selection().pane(), SettingsPaneKind::about);
 }
 
 } // namespace

@@ -126,7 +126,7 @@ struct ApplicationInstallerTest : testing::Test {
     SimulatedWorkspace workspace;
     FakeApplication application;
 
-    AlertButton answer = AlertButton::first;
+    OfferAnswer answer = OfferAnswer::first;
     std::function<void()> whileAsked;
     std::vector<InstallationOffer> offers;
     std::vector<Alert> alerts;
@@ -206,7 +206,7 @@ TEST_F(ApplicationInstallerTest, AnInstalledCopyIsOnlyRevealed) {
 }
 
 TEST_F(ApplicationInstallerTest, CancellingDoesNothing) {
-    answer = AlertButton::second;
+    answer = OfferAnswer::second;
 
     offer();
 

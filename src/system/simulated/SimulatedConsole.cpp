@@ -6,6 +6,7 @@
 #include "system/simulated/SimulatedApplication.h"
 #include "system/simulated/SimulatedLoginItemService.h"
 #include "system/simulated/SimulatedMac.h"
+#include "system/simulated/SimulatedMacWindow.h"
 #include "system/simulated/SimulatedStatusBar.h"
 
 #include <QAbstractButton>
@@ -72,21 +73,25 @@ QMessageBox* frontAlert() {
     return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
 }
 
-/// The visible windows that are neither menus nor alerts, the front-most first.
+/// Whether `widget` is a window of the application: not a menu or alert, and not the window that
+/// shows the simulated Mac itself, which stands for the Mac's screen rather than for a window on it.
+bool isApplicationWindow(const QWidget& widget) {
+    return widget.isVisible() && !qobject_cast<const QMenu*>(&widget) &&
+           !qobject_cast<const QMessageBox*>(&widget) && !widget.windowTitle().isEmpty() &&
+           !dynamic_cast<const SimulatedMacWindow*>(&widget);
+}
+
+/// The application's visible windows, the front-most first.
 std::vector<QWidget*> openWindows() {
     std::vector<QWidget*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && !qobject_cast<QMenu*>(widget) &&
-            !qobject_cast<QMessageBox*>(widget) && !widget->windowTitle().isEmpty()) {
+        if (isApplicationWindow(*widget)) {
             windows.push_back(widget);
         }
     }
-    if (QWidget* active = QApplication::activeWindow()) {
+    if (QWidget* active = QApplication::activeWindow(); active && isApplicationWindow(*active)) {
         std::erase(windows, active);
-        if (active->isVisible() && !qobject_cast<QMenu*>(active) &&
-            !qobject_cast<QMessageBox*>(active)) {
-            windows.insert(windows.begin(), active);
-        }
+        windows.insert(windows.begin(), active);
     }
     return windows;
 }
@@ -100,7 +105,16 @@ QWidget* frontWidget() {
         return modal;
     }
     const std::vector<QWidget*> windows = openWindows();
-    return windows.empty() ? nullptr : windows.front();
+    if (!windows.empty()) {
+        return windows.front();
+    }
+    // With none of the application's windows open, the Mac's own window is the front-most.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && dynamic_cast<SimulatedMacWindow*>(widget)) {
+            return widget;
+        }
+    }
+    return nullptr;
 }
 
 QString actionText(const QAction& action) {

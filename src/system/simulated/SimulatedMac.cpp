@@ -38,7 +38,8 @@ SimulatedMac::SimulatedMac(MainLoop& loop, QString root, SimulatedMacSetup setup
       sidecar_(loop, runtime_, withoutBuiltInDisplay(displays_, setup.model), notifications_,
                setup.sidecar),
       virtualDisplays_(runtime_, displays_, setup.architecture),
-      overlayPanels_(loop, displays_) {
+      overlayPanels_(loop, displays_),
+      windowTraits_(loop) {
     for (const QString& folder : {applicationsDirectory(), volumesDirectory(), homeDirectory()}) {
         if (!QDir().mkpath(folder)) {
             logger.error("Could not make the folder %1", folder);

@@ -14,6 +14,7 @@
 #include "system/simulated/SimulatedUSB.h"
 #include "system/simulated/SimulatedUserDefaults.h"
 #include "system/simulated/SimulatedVirtualDisplays.h"
+#include "system/simulated/SimulatedWindowTraits.h"
 
 #include <QString>
 
@@ -59,6 +60,7 @@ public:
     SimulatedSidecar& sidecar() { return sidecar_; }
     SimulatedVirtualDisplays& virtualDisplays() { return virtualDisplays_; }
     SimulatedOverlayPanels& overlayPanels() { return overlayPanels_; }
+    SimulatedWindowTraits& windowTraits() { return windowTraits_; }
 
 private:
     const SimulatedMacSetup setup_;
@@ -76,6 +78,7 @@ private:
     SimulatedSidecar sidecar_;
     SimulatedVirtualDisplays virtualDisplays_;
     SimulatedOverlayPanels overlayPanels_;
+    SimulatedWindowTraits windowTraits_;
 };
 
 } // namespace velmora
