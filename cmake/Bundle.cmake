@@ -20,4 +20,19 @@ endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/USBTables.cmake)
 
+# The application's icon: drawn by a script of ours, packed by the system's iconutil. Only a Mac
+# shows it, and only a Mac has the tool.
+if(APPLE)
+  set(icon_set ${PROJECT_BINARY_DIR}/Velmora.iconset)
+  set(icon ${VELMORA_RESOURCES}/Velmora.icns)
+  set(icon_script ${PROJECT_SOURCE_DIR}/scripts/make-icon-set)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND Python3::Interpreter ${icon_script} ${icon_set}
+    COMMAND iconutil -c icns -o ${icon} ${icon_set}
+    DEPENDS ${icon_script}
+    COMMENT "Drawing the application icon"
+    VERBATIM)
+  list(APPEND bundled ${icon})
+endif()
+
 add_custom_target(velmora_resources ALL DEPENDS ${bundled})
