@@ -26,6 +26,8 @@ ObjcRef makeOverlay(const CGRect& frame) {
         allocated, "initWithContentRect:styleMask:backing:defer:", frame,
         NSWindowStyleMaskNonactivatingPanel, NSBackingStoreBuffered, BOOL(false)));
     const id window = panel.get();
+    // The reference above is the only one; closing must not release it behind its back.
+    send<void(BOOL)>(window, "setReleasedWhenClosed:", BOOL(false));
     send<void(long)>(window, "setAnimationBehavior:", NSWindowAnimationBehaviorNone);
     send<void(double)>(window, "setAlphaValue:", 0.0);
     send<void(BOOL)>(window, "setOpaque:", BOOL(true));

@@ -7,6 +7,7 @@
 #include "system/macos/MacObjectRuntime.h"
 #include "system/macos/MacPowerSources.h"
 #include "system/macos/MacUserDefaults.h"
+#include "system/macos/RuntimeFixture.h"
 
 #include <QUuid>
 
@@ -144,6 +145,33 @@ TEST(MacSystemTest, SendsToTheClassesOfFoundation) {
     EXPECT_FALSE(runtime.uuidString(text));
     // An exception that the receiver raises ends in the runtime: an index beyond the array.
     EXPECT_FALSE(runtime.sendForObject(runtime.makeArray({}), "objectAtIndex:", {std::int64_t{3}}));
+}
+
+int allocations = 0;
+
+id countedAlloc(id self, SEL /*selector*/) {
+    ++allocations;
+    return class_createInstance(reinterpret_cast<Class>(self), 0);
+}
+
+class MacObjectRuntimeTest : public RuntimeFixture {};
+
+// An object that is allocated and then not initialized is left with no owner.
+TEST_F(MacObjectRuntimeTest, AllocatesOnlyWhenTheInitializerCanBeSent) {
+    static const Class type = [] {
+        const Class made = makeClass("VelmoraCountedAllocation", [](Class) {});
+        addClassMethod(made, "alloc", "@16@0:8", &countedAlloc);
+        return made;
+    }();
+    allocations = 0;
+    MacObjectRuntime runtime;
+    const ObjectRef typeObject = runtime.findClass(class_getName(type));
+    ASSERT_TRUE(typeObject);
+    const ObjectRuntime::Arguments four(4, std::int64_t{1});
+    EXPECT_FALSE(runtime.create(typeObject, "initWithA:b:c:d:", four));
+    EXPECT_EQ(allocations, 0);
+    EXPECT_TRUE(runtime.create(typeObject, "init", {}));
+    EXPECT_EQ(allocations, 1);
 }
 
 } // namespace
