@@ -28,7 +28,6 @@ public:
     virtual void openNewInstance(const QString& path, const QStringList& arguments,
                                  std::function<void(std::optional<SystemError>)> completion) = 0;
     virtual void revealInFileViewer(const QString& path) = 0;
-    virtual bool shouldReduceMotion() const = 0;
 };
 
 } // namespace velmora

@@ -61,8 +61,4 @@ void MacWorkspace::revealInFileViewer(const QString& path) {
                    "activateFileViewerSelectingURLs:", nsArray(std::vector<id>{url.get()}).get());
 }
 
-bool MacWorkspace::shouldReduceMotion() const {
-    return send<BOOL()>(sharedWorkspace(), "accessibilityDisplayShouldReduceMotion");
-}
-
 } // namespace velmora::macos

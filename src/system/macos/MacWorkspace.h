@@ -13,7 +13,6 @@ public:
     void openNewInstance(const QString& path, const QStringList& arguments,
                          std::function<void(std::optional<SystemError>)> completion) override;
     void revealInFileViewer(const QString& path) override;
-    bool shouldReduceMotion() const override;
 };
 
 } // namespace velmora::macos

@@ -28,7 +28,6 @@ public:
     void openNewInstance(const QString& path, const QStringList& arguments,
                          std::function<void(std::optional<SystemError>)> completion) override;
     void revealInFileViewer(const QString& path) override;
-    bool shouldReduceMotion() const override { return reduceMotion_; }
 
     /// The applications with `bundleIdentifier` that run from now on, in the order the system
     /// lists them.
@@ -36,7 +35,6 @@ public:
                                 std::vector<RunningApplication> applications);
     /// From now on every new instance fails to start with `error`, until it is given nothing.
     void setOpenFailure(std::optional<SystemError> error);
-    void setReduceMotion(bool reduceMotion) { reduceMotion_ = reduceMotion; }
 
     /// Every request to open a new instance, failed ones included, in order.
     const std::vector<OpenRequest>& openRequests() const { return openRequests_; }
@@ -45,7 +43,6 @@ public:
 private:
     std::map<QString, std::vector<RunningApplication>> running_;
     std::optional<SystemError> openFailure_;
-    bool reduceMotion_ = false;
     std::vector<OpenRequest> openRequests_;
     QStringList revealedPaths_;
 };
