@@ -136,6 +136,23 @@ TEST_F(CoordinatorTemporaryDisplay, ARealDisplayRetiresItAndTheSavedArrangementF
     EXPECT_THAT(kinds(), ElementsAre(Kind::monitor, Kind::ipad));
 }
 
+TEST_F(CoordinatorTemporaryDisplay, ADisplayMadeForAnotherIPadGoesWhenTheCandidateChanges) {
+    startMacMini({pairedIPad("A"), pairedIPad("B", 1)});
+    plug("A");
+    advance(3s);
+    ASSERT_THAT(kinds(), ElementsAre(Kind::virtualDisplay));
+
+    // B takes over while A's display is still being made: B's attempt makes its own.
+    plug("B");
+    unplug("A");
+    EXPECT_THAT(kinds(), IsEmpty());
+    EXPECT_FALSE(coordinator->usingVirtualDisplay());
+
+    advance(3200ms);
+    EXPECT_THAT(connectTimes(), ElementsAre(6200ms));
+    EXPECT_EQ(status(), AppStatus(AppStatus::Connected{name("B")}));
+}
+
 TEST_F(CoordinatorTemporaryDisplay, WithNothingConnectedItStaysOnlyForARequestInFlight) {
     startMacMini();
     answer(SimulatedSidecar::Answer::hang());
