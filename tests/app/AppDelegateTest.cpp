@@ -164,7 +164,7 @@ TEST(AppDelegateTest, ReopeningWithAHiddenStatusItemShowsTheMenuBarIconSetting) 
     ASSERT_FALSE(shell.statusBar.item()->visible);
     EXPECT_FALSE(shell.delegate.applicationShouldHandleReopen());
     EXPECT_EQ(shell.presented(),
-              Presentation({SettingsPaneKind::general, SettingsTarget::menuBarIcon()}));
+              ShownSettings({SettingsPaneKind::general, SettingsTarget::menuBarIcon()}));
 }
 
 TEST(AppDelegateTest, TheBlankerWatchesTheConnectedIPadAndStartsAgainWhenTheScreensChange) {
@@ -329,7 +329,7 @@ TEST(AppDelegateTest, SettingsOpenInOneWindowThatLetsGoOfTheServicesWhenTheyStop
     using Kind = SettingsTarget::Kind;
     shell.delegate.presentSettings(SettingsPaneKind::devices, Kind::device, QString("A"));
     EXPECT_EQ(shell.presented(),
-              Presentation({SettingsPaneKind::devices, SettingsTarget::device("A")}));
+              ShownSettings({SettingsPaneKind::devices, SettingsTarget::device("A")}));
     SettingsWindowController* window = shell.delegate.settingsWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->selection().services()->coordinator, shell.delegate.coordinator());
@@ -337,7 +337,7 @@ TEST(AppDelegateTest, SettingsOpenInOneWindowThatLetsGoOfTheServicesWhenTheyStop
     // Without a fingerprint the pane opens without a target, in the same window.
     shell.delegate.presentSettings(SettingsPaneKind::arrangements, Kind::savedLayouts,
                                    std::nullopt);
-    EXPECT_EQ(shell.presented(), Presentation({SettingsPaneKind::arrangements, std::nullopt}));
+    EXPECT_EQ(shell.presented(), ShownSettings({SettingsPaneKind::arrangements, std::nullopt}));
     EXPECT_EQ(shell.delegate.settingsWindow(), window);
 
     // The panes must not outlive what they show: the window falls back to About.

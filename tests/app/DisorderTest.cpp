@@ -1,0 +1,1344 @@
+// The whole application on a simulated Mac, driven by random events chosen by a seed: iPads come
+// and go, Sidecar fails, hangs and answers late, the Mac locks, wakes and changes its displays,
+// the user clicks through the menu, and the program quits and starts again. After every event the
+// rules that must hold whatever happened are checked against what the Mac saw and stored. A
+// broken rule prints the seed and the events that lead to it.
+//
+//   VELMORA_DISORDER_EVENTS=N    events for each seed (default: a few hundred)
+//   VELMORA_DISORDER_SEEDS=S     one seed, or a range "FIRST-LAST"
+//   VELMORA_DISORDER_REPLAY=F    the events of file F instead, one a line, as a failure prints them
+//   VELMORA_DISORDER_TRACE=1     prints each event with the status that follows it
+
+#include "app/ConnectionMenuRows.h"
+#include "app/DeviceMenu.h"
+#include "app/DisorderEvents.h"
+#include "app/IdleDisplayBlanker.h"
+#include "app/MenuRowViews.h"
+#include "app/Shell.h"
+#include "coordinator/AutoConnectCoordinator.h"
+#include "harness/MemorySettings.h"
+#include "model/ConfigurationProfile.h"
+#include "model/ConfigurationStore.h"
+#include "model/PowerSettings.h"
+#include "model/UIString.h"
+#include "platform/SessionLock.h"
+#include "platform/USBDeviceMonitor.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUuid>
+#include <QWidgetAction>
+
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string_view>
+
+namespace velmora {
+namespace {
+
+using Kind = SimulatedDisplay::Kind;
+using Request = SimulatedSidecar::Request;
+using Center = Notifications::Center;
+
+constexpr std::size_t defaultEvents = 250;
+/// Chosen so that between them they break each rule once its guard in the program is taken out;
+/// 3 runs on a Mac mini and 37 on a Mac that cannot force the cable.
+const std::vector<std::uint64_t> defaultSeeds{3, 37, 106, 304};
+/// Long enough for a freshly plugged iPad to be paired, to wait for a temporary display and to
+/// connect.
+constexpr Duration connectionDeadline = 60s;
+/// How much of a long run a failure prints; the whole run goes into a file.
+constexpr std::size_t printedEvents = 400;
+
+QString fingerprint(const QString& serial) {
+    return sha256Hex(serial);
+}
+
+QString identifier(const QString& serial) {
+    return "sidecar-" + serial;
+}
+
+/// The serial of the test's iPad with that fingerprint.
+std::optional<QString> serialOf(const QString& fingerprint) {
+    for (const QString& serial : disorderSerials) {
+        if (velmora::fingerprint(serial) == fingerprint) {
+            return serial;
+        }
+    }
+    return std::nullopt;
+}
+
+Duration milliseconds(const QString& seconds) {
+    return Duration(std::llround(seconds.toDouble() * 1000));
+}
+
+// ---- What the Mac sees ----
+
+/// The Mac's object runtime, as it is, except that it tells of each connect and disconnect request
+/// once the framework has taken it, and of each answer the moment the framework gives it.
+class WatchedRuntime : public ObjectRuntime {
+public:
+    explicit WatchedRuntime(ObjectRuntime& runtime) : runtime_(runtime) {}
+
+    /// Called on the main thread once the framework has recorded the request; returns a ticket.
+    std::function<std::uint64_t()> onRequest;
+    /// Called on the framework's thread with the ticket, before the program hears the answer.
+    std::function<void(std::uint64_t ticket, bool failed)> onAnswer;
+
+    bool send(const ObjectRef& receiver, const char* selector,
+              const Arguments& arguments) override {
+        if (!isRequest(selector)) {
+            return runtime_.send(receiver, selector, arguments);
+        }
+        // The framework here always answers on its own queue, after the ticket is known.
+        auto ticket = std::make_shared<std::atomic<std::uint64_t>>(0);
+        Arguments watched = arguments;
+        for (Argument& argument : watched) {
+            if (auto* block = std::get_if<CompletionBlock>(&argument)) {
+                *block = [this, ticket, inner = *block](std::optional<SystemError> error) {
+                    if (onAnswer) {
+                        onAnswer(ticket->load(), error.has_value());
+                    }
+                    inner(std::move(error));
+                };
+            }
+        }
+        const bool sent = runtime_.send(receiver, selector, watched);
+        if (onRequest) {
+            ticket->store(onRequest());
+        }
+        return sent;
+    }
+
+    bool loadLibrary(const QString& path) override { return runtime_.loadLibrary(path); }
+    ObjectRef findClass(const char* name) override { return runtime_.findClass(name); }
+    ObjectRef classOf(const ObjectRef& object) override { return runtime_.classOf(object); }
+    bool isSubclass(const ObjectRef& type, const char* ancestor) override {
+        return runtime_.isSubclass(type, ancestor);
+    }
+    std::optional<Method> classMethod(const ObjectRef& type, const char* selector) override {
+        return runtime_.classMethod(type, selector);
+    }
+    std::optional<Method> instanceMethod(const ObjectRef& type, const char* selector) override {
+        return runtime_.instanceMethod(type, selector);
+    }
+    bool respondsToSelector(const ObjectRef& object, const char* selector) override {
+        return runtime_.respondsToSelector(object, selector);
+    }
+    ObjectRef sendForObject(const ObjectRef& receiver, const char* selector,
+                            const Arguments& arguments) override {
+        return runtime_.sendForObject(receiver, selector, arguments);
+    }
+    std::optional<bool> sendForBool(const ObjectRef& receiver, const char* selector,
+                                    const Arguments& arguments) override {
+        return runtime_.sendForBool(receiver, selector, arguments);
+    }
+    std::optional<std::uint32_t> sendForUInt32(const ObjectRef& receiver,
+                                               const char* selector) override {
+        return runtime_.sendForUInt32(receiver, selector);
+    }
+    ObjectRef create(const ObjectRef& type, const char* initializer,
+                     const Arguments& arguments) override {
+        return runtime_.create(type, initializer, arguments);
+    }
+    Value toValue(const ObjectRef& object) override { return runtime_.toValue(object); }
+    std::optional<QString> uuidString(const ObjectRef& object) override {
+        return runtime_.uuidString(object);
+    }
+    std::optional<std::vector<ObjectRef>> arrayElements(const ObjectRef& object) override {
+        return runtime_.arrayElements(object);
+    }
+    ObjectRef makeString(const QString& string) override { return runtime_.makeString(string); }
+    ObjectRef makeArray(const std::vector<ObjectRef>& elements) override {
+        return runtime_.makeArray(elements);
+    }
+    ObjectRef mainDispatchQueue() override { return runtime_.mainDispatchQueue(); }
+
+private:
+    static bool isRequest(std::string_view selector) {
+        return selector == "connectToDevice:completion:" ||
+               selector == "connectToDevice:withConfig:completion:" ||
+               selector == "disconnectFromDevice:completion:";
+    }
+
+    ObjectRuntime& runtime_;
+};
+
+/// Keeps the last messages of the program, for the report of a failure, and prints none.
+class QuietLog {
+public:
+    QuietLog() : previous_(qInstallMessageHandler(keep)) {
+        const std::lock_guard lock(mutex());
+        lines().clear();
+    }
+    ~QuietLog() { qInstallMessageHandler(previous_); }
+
+    static QStringList last() {
+        const std::lock_guard lock(mutex());
+        QStringList last;
+        for (const auto& [line, count] : lines()) {
+            last << (count > 1 ? QString("%1 (%2 times)").arg(line).arg(count) : line);
+        }
+        return last;
+    }
+
+private:
+    static constexpr std::size_t kept = 30;
+
+    /// The program's own messages, a repeated one counted once.
+    static void keep(QtMsgType, const QMessageLogContext& context, const QString& message) {
+        if (!context.category || !std::isupper(static_cast<unsigned char>(context.category[0]))) {
+            return;
+        }
+        const QString line = QString("%1: %2").arg(context.category, message);
+        const std::lock_guard lock(mutex());
+        if (!lines().empty() && lines().back().first == line) {
+            ++lines().back().second;
+            return;
+        }
+        lines().emplace_back(line, 1);
+        if (lines().size() > kept) {
+            lines().pop_front();
+        }
+    }
+    static std::mutex& mutex() {
+        static std::mutex instance;
+        return instance;
+    }
+    static std::deque<std::pair<QString, int>>& lines() {
+        static std::deque<std::pair<QString, int>> instance;
+        return instance;
+    }
+
+    QtMessageHandler previous_;
+};
+
+/// Dismisses each alert that comes up while it exists, handing its texts on.
+class AlertDismisser {
+public:
+    explicit AlertDismisser(std::function<void(const QString&)> seen) : seen_(std::move(seen)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen_(box->text() + ": " + box->informativeText());
+                box->accept();
+            }
+        });
+        timer_.start(0);
+    }
+
+private:
+    std::function<void(const QString&)> seen_;
+    QTimer timer_;
+};
+
+/// One run of the program on the Mac, from its launch until it has quit.
+struct Program {
+    Program(ShellMac& mac, ObjectRuntime& runtime)
+        : process("Velmora"),
+          system(mac.systemFor(process, runtime)),
+          delegate(system, mac.arguments(), QCoreApplication::applicationPid()) {
+        process.onTerminate = [this] { delegate.applicationWillTerminate(); };
+    }
+
+    SimulatedApplication process;
+    const System system;
+    AppDelegate delegate;
+};
+
+/// A row of the status menu that a user may click, and what the click means for the rules.
+struct MenuChoice {
+    enum class Effect { other, connect, disconnect, monitoring, retry, quit };
+
+    QString title;
+    std::function<void()> click;
+    Effect effect = Effect::other;
+    /// The device that the row is for.
+    std::optional<QString> fingerprint;
+};
+
+QString describe(const PairedDevice& device) {
+    return QString::fromStdString(toJson(device).dump());
+}
+
+/// Every saved arrangement that the device names exists.
+std::optional<QString> missingArrangement(const PairedDevice& device) {
+    std::set<QUuid> saved;
+    for (const DisplayArrangement& arrangement : device.arrangements) {
+        saved.insert(arrangement.id);
+    }
+    std::vector<QUuid> named;
+    if (device.nextArrangementID) {
+        named.push_back(*device.nextArrangementID);
+    }
+    if (device.standArrangementID) {
+        named.push_back(*device.standArrangementID);
+    }
+    for (const auto& [port, id] : device.arrangementIDsByPort) {
+        named.push_back(id);
+    }
+    for (const QUuid& id : named) {
+        if (!saved.contains(id)) {
+            return id.toString(QUuid::WithoutBraces);
+        }
+    }
+    return std::nullopt;
+}
+
+/// The same for the stored text itself, before reading drops what it cannot use.
+std::optional<QString> missingArrangement(const Json& device) {
+    std::set<std::string> saved;
+    if (const auto found = device.find("arrangements"); found != device.end()) {
+        for (const Json& arrangement : *found) {
+            if (arrangement.contains("id") && arrangement["id"].is_string()) {
+                saved.insert(arrangement["id"].get<std::string>());
+            }
+        }
+    }
+    std::vector<std::string> named;
+    for (const char* key : {"nextArrangementID", "standArrangementID"}) {
+        if (device.contains(key) && device[key].is_string()) {
+            named.push_back(device[key].get<std::string>());
+        }
+    }
+    if (const auto ports = device.find("arrangementIDsByPort"); ports != device.end()) {
+        for (const auto& [port, id] : ports->items()) {
+            if (id.is_string()) {
+                named.push_back(id.get<std::string>());
+            }
+        }
+    }
+    for (const std::string& id : named) {
+        if (!saved.contains(id)) {
+            return QString::fromStdString(id);
+        }
+    }
+    return std::nullopt;
+}
+
+// ---- The run ----
+
+/// The setup in the words of the console, as the first lines of a run.
+QStringList setupLines(const SimulatedMacSetup& setup) {
+    QStringList lines{setup.model == MacModel::macMini ? "mac mini" : "mac macbook"};
+    if (!setup.sidecar.forcedUSB) {
+        lines << "sidecar no-force-usb";
+    }
+    return lines;
+}
+
+/// The setup that the first lines of a run describe; they are taken off.
+SimulatedMacSetup takeSetup(QStringList& lines) {
+    SimulatedMacSetup setup;
+    while (!lines.isEmpty() &&
+           (lines.front().startsWith("mac ") || lines.front() == "sidecar no-force-usb")) {
+        const QString line = lines.takeFirst();
+        if (line == "mac mini") {
+            setup.model = MacModel::macMini;
+        } else if (line == "sidecar no-force-usb") {
+            setup.sidecar.forcedUSB = false;
+        }
+    }
+    return setup;
+}
+
+/// The application on one simulated Mac, driven by events, checking the rules after each.
+class Disorder {
+public:
+    explicit Disorder(SimulatedMacSetup setup)
+        : bench_(setup),
+          runtime_(bench_.mac.runtime()),
+          alerts_([this](const QString& text) { note("alert: " + text); }) {
+        events_ = setupLines(setup);
+        runtime_.onRequest = [this] { return requestTaken(); };
+        runtime_.onAnswer = [this](std::uint64_t ticket, bool failed) {
+            requestAnswered(ticket, failed);
+        };
+        launch();
+    }
+
+    ~Disorder() {
+        if (program_) {
+            quit();
+        }
+        // Requests left hanging are never answered, but none may reach a run that is over.
+        runtime_.onRequest = nullptr;
+        runtime_.onAnswer = nullptr;
+    }
+
+    /// Carries out one event and checks the rules; false once one is broken.
+    bool step(const QStringList& words) {
+        events_.push_back(words.join(' '));
+        perform(words);
+        settle();
+        check();
+        if (trace_) {
+            AutoConnectCoordinator* engine = coordinator();
+            std::printf("%8.3f %-28s | %s | connected %s | %zu requests\n",
+                        toSeconds(bench_.loop.now()), qPrintable(words.join(' ')),
+                        engine ? qPrintable(engine->status().text()) : "-",
+                        qPrintable(bench_.mac.sidecar().connected().join(',')), sent_.size());
+        }
+        return !broken_;
+    }
+
+    /// Ends the disorder: with the Mac unlocked and Sidecar answering, a freshly plugged
+    /// monitored iPad connects. Then the program quits.
+    bool finish() {
+        events_.push_back("# the disorder ends");
+        for (const QStringList& words :
+             {QStringList{"sidecar", "ok"}, QStringList{"virtual", "ok"},
+              QStringList{"displays", "accept"}, QStringList{"console", "back"},
+              QStringList{"unlock"}, QStringList{"vpn", "off"}}) {
+            step(words);
+        }
+        for (const QString& serial : disorderSerials) {
+            step({"unplug", serial});
+        }
+        step({"wait", "2"});
+        if (broken_) {
+            return false;
+        }
+        const QString serial = prepareFreshIPad();
+        step({"plug", serial, "1"});
+        const Duration deadline = bench_.loop.now() + connectionDeadline;
+        while (!broken_ && !bench_.mac.sidecar().connected().contains(serial) &&
+               bench_.loop.now() < deadline) {
+            pairIfOffered(serial);
+            advance(100ms);
+        }
+        if (!broken_ && !bench_.mac.sidecar().connected().contains(serial)) {
+            breakRule(QString("The freshly plugged, monitored iPad %1 did not connect within %2 s: "
+                              "\"%3\"")
+                          .arg(serial)
+                          .arg(toSeconds(connectionDeadline))
+                          .arg(coordinator() ? coordinator()->status().text() : "not running"));
+        }
+        check();
+        if (!broken_) {
+            events_.push_back("# quit");
+            quit();
+        }
+        return !broken_;
+    }
+
+    const std::optional<QString>& broken() const { return broken_; }
+    const QStringList& events() const { return events_; }
+    /// What happened how often, for a run by hand.
+    QString coverage() const {
+        QStringList parts{
+            QString("dimmed %1, temporary display %2").arg(dimmedMoments_).arg(temporaryMoments_)};
+        for (const auto& [note, count] : notes_) {
+            parts << QString("%1: %2").arg(note).arg(count);
+        }
+        return parts.join(", ");
+    }
+    std::size_t requests() const { return sent_.size(); }
+    int sessions() const { return sessions_; }
+    int restarts() const { return launches_ - 1; }
+
+private:
+    struct Sent {
+        Request request;
+        /// The run of the program that asked.
+        int program = 0;
+    };
+
+    AutoConnectCoordinator* coordinator() const {
+        return program_ ? program_->delegate.coordinator() : nullptr;
+    }
+
+    std::optional<PairedDevice> device(const QString& serial) const {
+        AutoConnectCoordinator* engine = coordinator();
+        if (!engine) {
+            return std::nullopt;
+        }
+        for (const PairedDevice& device : engine->pairedDevices()) {
+            if (device.usbFingerprint == fingerprint(serial)) {
+                return device;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void note(const QString& text) {
+        events_.push_back("  # " + text);
+        ++notes_[text.section(' ', 0, 1)];
+    }
+
+    void breakRule(const QString& rule) {
+        if (broken_) {
+            return;
+        }
+        broken_ = QString("at %1 s during \"%2\": %3")
+                      .arg(toSeconds(bench_.loop.now()), 0, 'f', 3)
+                      .arg(lastEvent(), rule);
+    }
+
+    QString lastEvent() const {
+        for (auto line = events_.rbegin(); line != events_.rend(); ++line) {
+            if (!line->startsWith(' ') && !line->startsWith('#')) {
+                return *line;
+            }
+        }
+        return {};
+    }
+
+    // ---- The program's life ----
+
+    void launch() {
+        {
+            const std::lock_guard lock(mutex_);
+            ++programRun_;
+            ++launches_;
+            unansweredConnects_ = 0;
+            holds_.clear();
+        }
+        program_ = std::make_unique<Program>(bench_, runtime_);
+        program_->delegate.applicationDidFinishLaunching(
+            LaunchEvent{.eventID = fourCharCode("oapp")});
+        settle();
+    }
+
+    /// Quits as the system does, and checks that nothing of the program is left on screen.
+    void quit() {
+        program_->process.terminate();
+        settle();
+        if (!bench_.mac.overlayPanels().panels().empty()) {
+            breakRule(QString("%1 dimming panels outlived quitting")
+                          .arg(bench_.mac.overlayPanels().panels().size()));
+        }
+        if (bench_.displayOf(Kind::virtualDisplay)) {
+            breakRule("The temporary display outlived quitting");
+        }
+        program_.reset();
+        settle();
+    }
+
+    void restart() {
+        quit();
+        launch();
+    }
+
+    // ---- Events ----
+
+    void settle() {
+        bench_.settle();
+        noteSessions();
+    }
+
+    void advance(Duration step) {
+        bench_.loop.advance(step);
+        settle();
+        checkPointer();
+    }
+
+    void wait(Duration duration) {
+        const Duration end = bench_.loop.now() + duration;
+        while (bench_.loop.now() < end && !broken_) {
+            advance(std::min(end - bench_.loop.now(), Duration(100ms)));
+        }
+    }
+
+    void noteSessions() {
+        const QStringList connected = bench_.mac.sidecar().connected();
+        for (const QString& serial : connected) {
+            if (!connected_.contains(serial)) {
+                ++sessions_;
+            }
+        }
+        connected_ = connected;
+    }
+
+    void perform(const QStringList& words) {
+        SimulatedMac& mac = bench_.mac;
+        const QString& verb = words.front();
+        const QString argument = words.value(1);
+        if (verb == "wait") {
+            wait(milliseconds(argument));
+        } else if (verb == "plug") {
+            if (!mac.usb().plug(argument, words.value(2).toInt())) {
+                note("refused");
+                return;
+            }
+            mac.sidecar().offer(argument);
+            plugged_.insert(argument);
+        } else if (verb == "unplug") {
+            mac.usb().unplug(argument);
+            plugged_.erase(argument);
+            mac.sidecar().unplug(argument);
+            endHold(fingerprint(argument));
+        } else if (verb == "offer") {
+            if (words.value(2) == "on") {
+                mac.sidecar().offer(argument);
+            } else {
+                mac.sidecar().withdraw(argument);
+            }
+        } else if (verb == "sidecar") {
+            mac.sidecar().setAnswer(
+                argument == "ok"     ? SimulatedSidecar::Answer::ok()
+                : argument == "hang" ? SimulatedSidecar::Answer::hang()
+                                     : SimulatedSidecar::Answer::fail(words.value(2).toLongLong()));
+        } else if (verb == "late") {
+            mac.sidecar().setAnswer(SimulatedSidecar::Answer::hang());
+            settle();
+            wait(milliseconds(argument));
+            mac.sidecar().setAnswer(SimulatedSidecar::Answer::ok());
+        } else if (verb == "lock" || verb == "unlock") {
+            mac.session().setLocked(verb == "lock");
+            mac.notifications().post(Center::distributed, verb == "lock"
+                                                              ? NotificationName::screenIsLocked
+                                                              : NotificationName::screenIsUnlocked);
+        } else if (verb == "lock-quiet") {
+            mac.session().setLocked(true);
+        } else if (verb == "unlock-early") {
+            mac.notifications().post(Center::distributed, NotificationName::screenIsUnlocked);
+        } else if (verb == "console") {
+            const bool away = argument == "away";
+            mac.session().setOnConsole(!away);
+            mac.notifications().post(Center::workspace,
+                                     away ? NotificationName::sessionDidResignActive
+                                          : NotificationName::sessionDidBecomeActive);
+        } else if (verb == "displays") {
+            mac.displays().setConfigurationFaults({.failComplete = argument == "refuse"});
+        } else if (verb == "virtual") {
+            mac.virtualDisplays().setFaults({.refuseSettings = argument == "refuse",
+                                             .zeroDisplayID = argument == "zero-id",
+                                             .staysOffline = argument == "offline"});
+        } else if (verb == "wake") {
+            mac.notifications().post(Center::workspace, NotificationName::didWake);
+            mac.notifications().post(Center::workspace, NotificationName::screensDidWake);
+        } else if (verb == "vpn") {
+            mac.networkStore().setVPN(argument == "on");
+        } else if (verb == "monitor") {
+            setMonitor(argument == "on");
+        } else if (verb == "tilt") {
+            mac.hid().setTilt(argument.toDouble());
+        } else if (verb == "power") {
+            if (!mac.power().setSource(*SimulatedPower::sourceNamed(argument))) {
+                note("refused");
+            }
+        } else if (verb == "pointer") {
+            movePointer(argument == "ipad");
+        } else if (verb == "menu") {
+            clickMenu(argument);
+        } else if (verb == "restart") {
+            restart();
+        } else {
+            command(words);
+        }
+    }
+
+    void setMonitor(bool on) {
+        SimulatedDisplays& displays = bench_.mac.displays();
+        if (on) {
+            displays.add(Kind::monitor, "1");
+            return;
+        }
+        if (const auto monitor = bench_.displayOf(Kind::monitor)) {
+            displays.remove(*monitor);
+        }
+    }
+
+    void movePointer(bool toIPad) {
+        for (const SimulatedDisplay& display : bench_.mac.displays().snapshot()) {
+            if ((display.kind == Kind::ipad) == toIPad) {
+                bench_.mac.displays().movePointerTo(display.id);
+                return;
+            }
+        }
+        note("no such display");
+    }
+
+    /// A command that the settings window or the menu gives the coordinator.
+    void command(const QStringList& words) {
+        AutoConnectCoordinator* engine = coordinator();
+        if (!engine) {
+            note("not running");
+            return;
+        }
+        const QString& verb = words.front();
+        const QString& serial = words.value(1);
+        const QString id = fingerprint(serial);
+        const bool on = words.value(2) == "on";
+        if (verb == "connect") {
+            endHold(id);
+            const Manual manual(*this, id);
+            engine->connect(id);
+        } else if (verb == "disconnect") {
+            const Disconnecting disconnecting(*this, id);
+            engine->disconnect(id);
+        } else if (verb == "retry") {
+            endHold(id);
+            engine->retryConnection(id);
+        } else if (verb == "monitoring") {
+            endHold(id);
+            engine->setMonitoring(on, id);
+        } else if (verb == "dimming") {
+            engine->setBlankWhenInactive(on, id);
+        } else if (verb == "transport") {
+            engine->setTransport(words.value(2) == "usb" ? SidecarTransport::forceUSB
+                                                         : SidecarTransport::automatic,
+                                 id);
+        } else if (verb == "limit") {
+            engine->setAttemptLimit(serial.toLongLong());
+        } else if (verb == "pair") {
+            pair(words.value(1));
+        } else if (verb == "forget") {
+            endHold(id);
+            engine->forgetDevice(id);
+        } else {
+            arrangementCommand(words);
+        }
+    }
+
+    void pair(const QString& pick) {
+        const PairingState state = coordinator()->pairingState();
+        const auto* ready = state.as<PairingState::Ready>();
+        if (!ready) {
+            note("nothing to pair");
+            return;
+        }
+        const SidecarDeviceDescriptor& chosen =
+            ready->candidates[DisorderEvents::chosen(pick, ready->candidates.size())];
+        note(QString("pairs %1 with %2").arg(ready->fingerprint.left(8), chosen.identifier));
+        coordinator()->pairDevice(chosen.identifier, ready->fingerprint);
+    }
+
+    /// The arrangement commands of the settings window.
+    void arrangementCommand(const QStringList& words) {
+        AutoConnectCoordinator& engine = *coordinator();
+        const QString& verb = words.front();
+        const QString id = fingerprint(words.value(1));
+        const std::optional<PairedDevice> device = this->device(words.value(1));
+        if (!device) {
+            note("not paired");
+            return;
+        }
+        // The last word chooses among the saved arrangements, and past them the automatic choice.
+        const auto chosen = [&](const QString& pick) -> std::optional<QUuid> {
+            const std::size_t index = DisorderEvents::chosen(pick, device->arrangements.size() + 1);
+            return index < device->arrangements.size()
+                       ? std::optional(device->arrangements[index].id)
+                       : std::nullopt;
+        };
+        if (verb == "save") {
+            saveArrangement(*device, words.value(2));
+        } else if (verb == "delete") {
+            if (const auto arrangement = chosen(words.value(2))) {
+                engine.deleteArrangement(*arrangement, id);
+            }
+        } else if (verb == "next") {
+            engine.setNextArrangement(chosen(words.value(2)), id);
+        } else if (verb == "port") {
+            engine.setPortArrangement(chosen(words.value(3)), words.value(2).toLongLong(), id);
+        } else if (verb == "stand") {
+            engine.setStandArrangement(chosen(words.value(2)), id);
+        } else if (verb == "apply") {
+            engine.applyArrangement(chosen(words.value(2)), id,
+                                    [this](std::optional<ArrangementError> error) {
+                                        if (error) {
+                                            note("could not apply: " + errorDescription(*error));
+                                        }
+                                    });
+        } else if (verb == "reset") {
+            engine.setResetLayoutOnDisconnect(words.value(2) == "on", id);
+        }
+    }
+
+    void saveArrangement(const PairedDevice& device, const QString& side) {
+        std::optional<DisplayLayout> layout = coordinator()->layoutForNewArrangement(device);
+        if (!layout) {
+            note("no layout to save");
+            return;
+        }
+        constexpr double far = 10'000;
+        const Point offset = side == "left"    ? Point{-far, 0}
+                             : side == "right" ? Point{far, 0}
+                             : side == "below" ? Point{0, far}
+                                               : Point{0, -far};
+        layout->moveScreen(DisplayLayout::sidecarID, offset);
+        // Names come from the user: some have characters that menus and labels treat specially.
+        ++savedArrangements_;
+        const QString name = savedArrangements_ % 3 == 0
+                                 ? QString("Desk & Sofa %1").arg(savedArrangements_)
+                                 : QString("Layout %1").arg(savedArrangements_);
+        coordinator()->saveArrangement({QUuid::createUuid(), name, *layout}, device.usbFingerprint);
+    }
+
+    // ---- The menu ----
+
+    void clickMenu(const QString& pick) {
+        const std::vector<MenuChoice> choices = menuChoices();
+        if (choices.empty()) {
+            note("nothing to click");
+            return;
+        }
+        const MenuChoice& choice = choices[DisorderEvents::chosen(pick, choices.size())];
+        note("clicks \"" + QString(choice.title).replace("&&", "&") + "\"");
+        const QString device = choice.fingerprint.value_or(QString());
+        switch (choice.effect) {
+        case MenuChoice::Effect::connect: {
+            endHold(device);
+            const Manual manual(*this, device);
+            choice.click();
+            break;
+        }
+        case MenuChoice::Effect::disconnect: {
+            const Disconnecting disconnecting(*this, device);
+            choice.click();
+            break;
+        }
+        case MenuChoice::Effect::monitoring:
+        case MenuChoice::Effect::retry:
+            endHold(device);
+            choice.click();
+            break;
+        case MenuChoice::Effect::quit:
+            choice.click();
+            settle();
+            launchAfterQuit();
+            break;
+        case MenuChoice::Effect::other:
+            choice.click();
+            break;
+        }
+    }
+
+    void launchAfterQuit() {
+        if (program_->process.isTerminating()) {
+            quit();
+            launch();
+        }
+    }
+
+    /// The rows of the status menu that do something in the menu itself, as it is now: the ones
+    /// that open the settings window are left out.
+    std::vector<MenuChoice> menuChoices() {
+        AppDelegate& delegate = program_->delegate;
+        // What opening the menu does.
+        delegate.menuNeedsUpdate();
+        std::vector<MenuChoice> choices;
+        if (QMenu* menu = delegate.statusMenu()) {
+            collectChoices(*menu, choices);
+        }
+        return choices;
+    }
+
+    void collectChoices(QMenu& menu, std::vector<MenuChoice>& choices) {
+        ConnectionMenuRows* rows = program_->delegate.connectionRows();
+        for (QAction* action : menu.actions()) {
+            if (action->isSeparator() || !action->isVisible() || !action->isEnabled()) {
+                continue;
+            }
+            if (QMenu* submenu = action->menu()) {
+                collectChoices(*submenu, choices);
+                continue;
+            }
+            const DeviceMenu* owner = nullptr;
+            if (rows) {
+                for (const DeviceMenu* deviceMenu : rows->deviceMenus()) {
+                    const auto items = deviceMenu->rowItems();
+                    if (deviceMenu->command() == action ||
+                        std::ranges::find(items, action) != items.end()) {
+                        owner = deviceMenu;
+                    }
+                }
+            }
+            const std::optional<QString> device =
+                owner ? std::optional(owner->fingerprint()) : std::nullopt;
+            if (auto* widgetAction = qobject_cast<QWidgetAction*>(action)) {
+                auto* row = qobject_cast<MenuControlRow*>(widgetAction->defaultWidget());
+                if (!row || !row->control().isEnabled() || opensSettings(owner, action)) {
+                    continue;
+                }
+                QAbstractButton* control = &row->control();
+                const bool monitoring = owner && owner->monitoring().item == action;
+                choices.push_back(
+                    {action->text(), [control] { control->click(); },
+                     monitoring ? MenuChoice::Effect::monitoring : MenuChoice::Effect::other,
+                     device});
+                continue;
+            }
+            const auto trigger = [action] { action->trigger(); };
+            if (owner && owner->command() == action) {
+                const bool disconnects = action->text() == localized(UIString::disconnect);
+                choices.push_back(
+                    {action->text() + " " + serialOf(*device).value_or("?"), trigger,
+                     disconnects ? MenuChoice::Effect::disconnect : MenuChoice::Effect::connect,
+                     device});
+            } else if (rows && action == rows->status()) {
+                choices.push_back({action->text(), trigger, MenuChoice::Effect::retry,
+                                   representedFingerprint(*action)});
+            } else if (action->text() == localized(UIString::quit)) {
+                choices.push_back({action->text(), trigger, MenuChoice::Effect::quit});
+            }
+        }
+    }
+
+    /// Choosing the automatic arrangement of a device that has none set up shows where it is set
+    /// up.
+    static bool opensSettings(const DeviceMenu* owner, const QAction* action) {
+        if (!owner) {
+            return false;
+        }
+        const auto device = owner->device();
+        for (const DeviceMenu::Choice& choice : owner->choices()) {
+            if (choice.item == action && !choice.id && device &&
+                device->arrangementIDsByPort.empty() && !device->standArrangementID) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // ---- Requests and the rules about them ----
+
+    /// While it exists, connect requests for the device come from the user's own command.
+    struct Manual {
+        Manual(Disorder& disorder, const QString& device) : disorder(disorder) {
+            disorder.manual_ = device;
+        }
+        ~Manual() { disorder.manual_.reset(); }
+        Disorder& disorder;
+    };
+
+    /// While it exists, the user disconnects the device.
+    struct Disconnecting {
+        Disconnecting(Disorder& disorder, const QString& device) : disorder(disorder) {
+            disorder.disconnecting_ = device;
+        }
+        ~Disconnecting() { disorder.disconnecting_.reset(); }
+        Disorder& disorder;
+    };
+
+    /// The paired devices as the Mac holds them in its user defaults now.
+    std::vector<PairedDevice> storedDevices() {
+        const auto profile = ConfigurationProfile::load(bench_.mac.userDefaults());
+        return ConfigurationStore(*profile, AppDelegate::pairedDevicesKey,
+                                  AppDelegate::attemptLimitKey)
+            .pairedDevices();
+    }
+
+    std::uint64_t requestTaken() {
+        const Request request = bench_.mac.sidecar().requests().back();
+        const std::lock_guard lock(mutex_);
+        const std::uint64_t ticket = sent_.size();
+        sent_.push_back({request, programRun_});
+        if (request.kind == Request::Kind::connect) {
+            checkConnect(request);
+            ++unansweredConnects_;
+        } else if (disconnecting_) {
+            holdIfAttached(*disconnecting_, identifier(request.serial));
+        }
+        return ticket;
+    }
+
+    void requestAnswered(std::uint64_t ticket, bool failed) {
+        const std::lock_guard lock(mutex_);
+        const Sent& sent = sent_.at(ticket);
+        if (sent.program != programRun_) {
+            return;
+        }
+        if (sent.request.kind == Request::Kind::connect) {
+            --unansweredConnects_;
+        } else if (failed) {
+            // The iPad stayed connected: there is nothing to hold back.
+            std::erase_if(holds_, [&](const auto& hold) {
+                return hold.second == identifier(sent.request.serial);
+            });
+        }
+    }
+
+    /// The caller holds the mutex.
+    void checkConnect(const Request& request) {
+        const QString iPad = identifier(request.serial);
+        if (isSessionLocked(bench_.mac.session())) {
+            breakRule(
+                QString("A connect request for %1 went out while the Mac was locked").arg(iPad));
+        }
+        if (unansweredConnects_ > 0) {
+            breakRule(QString("A connect request for %1 went out while %2 other was in flight")
+                          .arg(iPad)
+                          .arg(unansweredConnects_));
+        }
+        const std::vector<PairedDevice> stored = storedDevices();
+        const bool manual =
+            manual_ && std::ranges::any_of(stored, [&](const PairedDevice& device) {
+                return device.usbFingerprint == *manual_ && device.sidecarIdentifier == iPad;
+            });
+        if (manual) {
+            return;
+        }
+        for (const auto& [device, held] : holds_) {
+            if (held == iPad) {
+                breakRule(QString("An automatic connect request for %1 went out after the user "
+                                  "disconnected it, with the same attachment still plugged in")
+                              .arg(iPad));
+            }
+        }
+        std::vector<PairedDevice> records;
+        std::ranges::copy_if(stored, std::back_inserter(records), [&](const PairedDevice& device) {
+            return device.sidecarIdentifier == iPad;
+        });
+        if (!records.empty() && std::ranges::none_of(records, &PairedDevice::isMonitored)) {
+            breakRule(QString("An automatic connect request went out for %1, which is not "
+                              "monitored")
+                          .arg(iPad));
+        }
+    }
+
+    /// The caller holds the mutex. The program holds a monitored device back while the attachment
+    /// that the user disconnected stays plugged in.
+    void holdIfAttached(const QString& device, const QString& iPad) {
+        const std::optional<QString> serial = serialOf(device);
+        const std::vector<PairedDevice> stored = storedDevices();
+        const auto found = std::ranges::find(stored, device, &PairedDevice::usbFingerprint);
+        if (serial && plugged_.contains(*serial) && found != stored.end() && found->isMonitored) {
+            holds_[device] = iPad;
+        }
+    }
+
+    void endHold(const QString& device) {
+        const std::lock_guard lock(mutex_);
+        holds_.erase(device);
+    }
+
+    // ---- The rules checked after every event ----
+
+    void check() {
+        checkRequests();
+        checkSettings();
+        checkPointer();
+    }
+
+    /// Every request that the Mac recorded was seen, and so checked, as it went out.
+    void checkRequests() {
+        const std::size_t recorded = bench_.mac.sidecar().requests().size();
+        const std::lock_guard lock(mutex_);
+        if (recorded != sent_.size()) {
+            breakRule(QString("The Mac recorded %1 requests, of which %2 were checked")
+                          .arg(recorded)
+                          .arg(sent_.size()));
+        }
+    }
+
+    /// What the Mac has stored equals what the program holds, and names no missing arrangement.
+    void checkSettings() {
+        AutoConnectCoordinator* engine = coordinator();
+        if (!engine || broken_) {
+            return;
+        }
+        // Read back from the disk, as the next launch would read it.
+        SimulatedUserDefaults disk(bench_.mac.userDefaults().path());
+        const auto profile = ConfigurationProfile::load(disk);
+        const ConfigurationStore store(*profile, AppDelegate::pairedDevicesKey,
+                                       AppDelegate::attemptLimitKey);
+        const std::vector<PairedDevice>& held = engine->pairedDevices();
+        for (const PairedDevice& device : held) {
+            if (const auto missing = missingArrangement(device)) {
+                breakRule(QString("%1 names the missing arrangement %2: %3")
+                              .arg(device.displayName, *missing, describe(device)));
+                return;
+            }
+        }
+        const Value text = profile->object(AppDelegate::pairedDevicesKey);
+        const auto json = text.asData() ? parseJson(*text.asData()) : std::nullopt;
+        if (json && json->is_array()) {
+            for (const Json& device : *json) {
+                if (const auto missing = missingArrangement(device)) {
+                    breakRule(QString("The stored device names the missing arrangement %1: %2")
+                                  .arg(*missing, QString::fromStdString(device.dump())));
+                    return;
+                }
+            }
+        }
+        const std::vector<PairedDevice> stored = store.pairedDevices();
+        if (stored != held) {
+            QStringList lines{"The stored paired devices differ from those in memory."};
+            for (const PairedDevice& device : stored) {
+                lines << "  stored:    " + describe(device);
+            }
+            for (const PairedDevice& device : held) {
+                lines << "  in memory: " + describe(device);
+            }
+            breakRule(lines.join('\n'));
+            return;
+        }
+        if (store.attemptLimit() != engine->attemptLimit()) {
+            breakRule(QString("The stored attempt limit %1 differs from %2 in memory")
+                          .arg(store.attemptLimit())
+                          .arg(engine->attemptLimit()));
+            return;
+        }
+        // Read from a copy, as reading may convert and write.
+        MemorySettings copy;
+        for (const QString& key : {PowerSettings::key, PowerSettings::legacyKey}) {
+            copy.set(profile->object(key), key);
+        }
+        const PowerSettings* power = program_->delegate.powerSettings();
+        if (power && PowerSettings(copy).values() != power->values()) {
+            breakRule("The stored power settings differ from those in memory");
+        }
+    }
+
+    /// The display that holds the pointer is clear by the next tick of the blanker.
+    void checkPointer() {
+        const Point pointer = bench_.mac.displays().pointerLocation();
+        double dim = 0;
+        QString where;
+        for (const SimulatedDisplay& display : bench_.mac.displays().snapshot()) {
+            if (display.frame.contains(pointer)) {
+                const double covered = bench_.mac.overlayPanels().dim(display.id);
+                if (covered > dim) {
+                    dim = covered;
+                    where = kindName(display.kind);
+                }
+            }
+        }
+        const Duration now = bench_.loop.now();
+        dimmedMoments_ += bench_.anyPanelVisible() ? 1 : 0;
+        temporaryMoments_ += bench_.displayOf(Kind::virtualDisplay) ? 1 : 0;
+        if (dim <= 0) {
+            dimmedSince_.reset();
+            return;
+        }
+        if (!dimmedSince_) {
+            dimmedSince_ = now;
+            return;
+        }
+        if (now - *dimmedSince_ >= IdleDisplayBlanker::tickInterval) {
+            breakRule(QString("The %1 display holds the pointer, but has been dimmed to %2 since "
+                              "%3 s")
+                          .arg(where)
+                          .arg(dim)
+                          .arg(toSeconds(*dimmedSince_)));
+        }
+    }
+
+    // ---- The end of the disorder ----
+
+    /// Chooses an iPad for the last check and sees that it is paired and monitored, or can be
+    /// paired by hand once it is plugged in. Every iPad is unplugged.
+    QString prepareFreshIPad() {
+        AutoConnectCoordinator& engine = *coordinator();
+        for (const QString& serial : disorderSerials) {
+            const auto device = this->device(serial);
+            if (device && device->sidecarIdentifier == identifier(serial)) {
+                step({"monitoring", serial, "on"});
+                step({"transport", serial, "auto"});
+                return serial;
+            }
+        }
+        // No paired record stands for its own iPad: A is paired afresh.
+        const QString serial = disorderSerials.front();
+        for (const PairedDevice& device : std::vector(engine.pairedDevices())) {
+            if (device.usbFingerprint == fingerprint(serial) ||
+                device.sidecarIdentifier == identifier(serial)) {
+                note("forgets " + describe(device));
+                engine.forgetDevice(device.usbFingerprint);
+            }
+        }
+        settle();
+        return serial;
+    }
+
+    /// Pairs the iPad by hand, as the user would once the pairing row offers it.
+    void pairIfOffered(const QString& serial) {
+        AutoConnectCoordinator* engine = coordinator();
+        if (!engine || device(serial)) {
+            return;
+        }
+        const PairingState state = engine->pairingState();
+        const auto* ready = state.as<PairingState::Ready>();
+        if (ready && ready->fingerprint == fingerprint(serial) && !engine->awaitsFirstPairing()) {
+            note("pairs it by hand");
+            engine->pairDevice(identifier(serial), fingerprint(serial));
+            settle();
+        }
+    }
+
+    const bool trace_ = qEnvironmentVariableIsSet("VELMORA_DISORDER_TRACE");
+    ShellMac bench_;
+    WatchedRuntime runtime_;
+    const QuietLog log_;
+    AlertDismisser alerts_;
+    std::unique_ptr<Program> program_;
+    QStringList events_;
+    std::map<QString, int> notes_;
+    /// Moments at which a panel dimmed a display, and a temporary display stood.
+    int dimmedMoments_ = 0;
+    int temporaryMoments_ = 0;
+    std::optional<QString> broken_;
+    int savedArrangements_ = 0;
+    std::optional<Duration> dimmedSince_;
+    /// The iPads plugged into the Mac's ports.
+    std::set<QString> plugged_;
+    QStringList connected_;
+    int sessions_ = 0;
+
+    /// Guards what the framework's thread reaches through the answers.
+    std::mutex mutex_;
+    std::vector<Sent> sent_;
+    int programRun_ = 0;
+    int launches_ = 0;
+    int unansweredConnects_ = 0;
+    /// Fingerprint to the Sidecar identifier of each device that the user disconnected while its
+    /// attachment stays plugged in.
+    std::map<QString, QString> holds_;
+    /// The device of the user's connect command under way.
+    std::optional<QString> manual_;
+    /// The device of the user's disconnect command under way.
+    std::optional<QString> disconnecting_;
+};
+
+// ---- Running and reporting ----
+
+std::optional<std::size_t> environmentNumber(const char* name) {
+    bool ok = false;
+    const std::size_t value = qEnvironmentVariable(name).toULongLong(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+std::vector<std::uint64_t> seeds() {
+    const QString text = qEnvironmentVariable("VELMORA_DISORDER_SEEDS");
+    if (text.isEmpty()) {
+        return defaultSeeds;
+    }
+    const QStringList bounds = text.split('-');
+    const std::uint64_t first = bounds.front().toULongLong();
+    const std::uint64_t last = bounds.back().toULongLong();
+    std::vector<std::uint64_t> seeds;
+    for (std::uint64_t seed = first; seed <= last; ++seed) {
+        seeds.push_back(seed);
+    }
+    return seeds;
+}
+
+/// A Mac mini for one seed in four, and one Mac in eight that cannot force a connection over the
+/// cable.
+SimulatedMacSetup setupFor(std::uint64_t seed) {
+    return {.model = seed % 4 == 3 ? MacModel::macMini : MacModel::macBook,
+            .sidecar = {.forcedUSB = seed % 8 != 5}};
+}
+
+/// The failure as it is printed: the rule, how to replay it, and the events, which also go into a
+/// file that a replay can read.
+std::string report(const Disorder& disorder, const QString& origin, const QString& replay) {
+    const QStringList& events = disorder.events();
+    static int reports = 0;
+    const QString path = QDir::temp().filePath(QString("velmora-disorder-%1-%2.txt")
+                                                   .arg(QCoreApplication::applicationPid())
+                                                   .arg(++reports));
+    QFile file(path);
+    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                       file.write((events.join('\n') + '\n').toUtf8()) > 0;
+    QStringList lines{QString("Broken %1 %2").arg(origin, *disorder.broken()), "Replay: " + replay};
+    if (saved) {
+        lines << "    or: VELMORA_DISORDER_REPLAY=" + path +
+                     " app_tests --gtest_filter=DisorderTest.*";
+    }
+    lines << "Events:";
+    const qsizetype shown = std::min<qsizetype>(events.size(), printedEvents);
+    if (shown < events.size()) {
+        lines << QString("  (the first %1 lines are left out)").arg(events.size() - shown);
+    }
+    for (qsizetype index = events.size() - shown; index < events.size(); ++index) {
+        lines << "  " + events[index];
+    }
+    lines << "The program's last messages:";
+    for (const QString& line : QuietLog::last()) {
+        lines << "  " + line;
+    }
+    return lines.join('\n').toStdString();
+}
+
+/// The events of a replay file, as a failure prints them.
+std::optional<QStringList> replayedEvents() {
+    const QString path = qEnvironmentVariable("VELMORA_DISORDER_REPLAY");
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "Cannot read " << path.toStdString();
+        return QStringList();
+    }
+    QStringList events;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
+        const QString event = line.section('#', 0, 0).trimmed();
+        if (!event.isEmpty()) {
+            events << event;
+        }
+    }
+    return events;
+}
+
+TEST(DisorderTest, EveryRuleHoldsThroughRandomEventsAndAFreshIPadConnectsAfterwards) {
+    if (const auto replay = replayedEvents()) {
+        if (replay->isEmpty()) {
+            return;
+        }
+        QStringList events = *replay;
+        Disorder disorder(takeSetup(events));
+        for (const QString& event : events) {
+            if (!disorder.step(event.split(' '))) {
+                break;
+            }
+        }
+        if (!disorder.broken()) {
+            disorder.finish();
+        }
+        if (disorder.broken()) {
+            ADD_FAILURE() << report(disorder, "in the replay", "the same file again");
+        }
+        return;
+    }
+
+    const std::size_t count = environmentNumber("VELMORA_DISORDER_EVENTS").value_or(defaultEvents);
+    const bool byHand = qEnvironmentVariableIsSet("VELMORA_DISORDER_EVENTS");
+    for (const std::uint64_t seed : seeds()) {
+        QElapsedTimer clock;
+        clock.start();
+        DisorderEvents source(seed);
+        Disorder disorder(setupFor(seed));
+        std::size_t done = 0;
+        while (done < count && disorder.step(source.next())) {
+            ++done;
+        }
+        if (!disorder.broken()) {
+            disorder.finish();
+        }
+        if (disorder.broken()) {
+            ADD_FAILURE() << report(disorder,
+                                    QString("with seed %1 at event %2,").arg(seed).arg(done + 1),
+                                    QString("VELMORA_DISORDER_SEEDS=%1 VELMORA_DISORDER_EVENTS=%2 "
+                                            "app_tests --gtest_filter=DisorderTest.*")
+                                        .arg(seed)
+                                        .arg(done + 1));
+            continue;
+        }
+        if (byHand) {
+            std::printf("seed %llu: %zu events, %zu requests, %d sessions, %d restarts, %.1f s\n",
+                        static_cast<unsigned long long>(seed), done, disorder.requests(),
+                        disorder.sessions(), disorder.restarts(), double(clock.elapsed()) / 1000);
+            std::printf("  %s\n", qPrintable(disorder.coverage()));
+            std::fflush(stdout);
+        }
+    }
+}
+
+} // namespace
+} // namespace velmora
