@@ -74,7 +74,8 @@ QMessageBox* frontAlert() {
 }
 
 /// Whether `widget` is a window of the application: not a menu or alert, and not the window that
-/// shows the simulated Mac itself, which stands for the Mac's screen rather than for a window on it.
+/// shows the simulated Mac itself, which stands for the Mac's screen rather than for a window on
+/// it.
 bool isApplicationWindow(const QWidget& widget) {
     return widget.isVisible() && !qobject_cast<const QMenu*>(&widget) &&
            !qobject_cast<const QMessageBox*>(&widget) && !widget.windowTitle().isEmpty() &&
