@@ -58,17 +58,6 @@ OfferAnswer askToInstall(const InstallationOffer& offer) {
 
 } // namespace
 
-void showAlert(const QString& title, const QString& message) {
-    QMessageBox alert;
-    alert.setIcon(QMessageBox::Warning);
-    alert.setText(title);
-    alert.setInformativeText(message);
-    showAsPlainText(alert);
-    alert.addButton(localized(UIString::ok), QMessageBox::AcceptRole);
-    alert.setWindowModality(Qt::ApplicationModal);
-    alert.exec();
-}
-
 AppDelegate::AppDelegate(const System& system, QStringList arguments, std::int64_t processID)
     : system_(system),
       arguments_(std::move(arguments)),
@@ -78,7 +67,8 @@ AppDelegate::AppDelegate(const System& system, QStringList arguments, std::int64
       builtInPorts_(system.registry),
       blanker_(system.loop, system.displays, system.session, system.overlayPanels),
       macIdentity_(MacIdentity::read(system.registry)),
-      tilt_(system.loop, system.registry, system.hid) {}
+      tilt_(system.loop, system.registry, system.hid),
+      usbNames_(system.bundle) {}
 
 AppDelegate::~AppDelegate() {
     // Callbacks that are still on their way find nothing to call.
@@ -160,7 +150,7 @@ void AppDelegate::offerInstallationThenTerminate(bool interactive) {
             .workspace = system_.workspace,
             .application = application,
             .askToInstall = askToInstall,
-            .showAlert = showAlert,
+            .showAlert = runWarning,
         };
         ApplicationInstaller::offerInstallation(services, system_.bundle.path(),
                                                 [&application] { application.terminate(); });
@@ -173,7 +163,7 @@ bool AppDelegate::acquireInstanceLock() {
     if (!acquired) {
         logger_.error("Unable to acquire the application lock: %1",
                       Private{acquired.error().description});
-        showAlert(localized(UIString::startFailed), acquired.error().description);
+        runWarning(localized(UIString::startFailed), acquired.error().description);
         return false;
     }
     if (!*acquired) {
@@ -310,7 +300,7 @@ std::vector<USBDeviceDescriptor> AppDelegate::startUSBMonitoring() {
     if (!started) {
         const QString description = started.error().errorDescription();
         logger_.error("Unable to start USB monitoring: %1", Private{description});
-        showAlert(localized(UIString::usbMonitoringUnavailable), description);
+        runWarning(localized(UIString::usbMonitoringUnavailable), description);
         return {};
     }
     return *started;
@@ -606,6 +596,9 @@ void AppDelegate::presentSettings(std::optional<SettingsPaneKind> pane,
             .updater = system_.updater,
             .bundle = system_.bundle,
             .loginItemController = loginItemController(),
+            .hardware = {.builtInPorts = builtInPorts_.list(),
+                         .hasAccelerometer = tilt_.isAvailable()},
+            .usbNames = usbNames_,
         };
         settingsWindow_ = std::make_unique<SettingsWindowController>(context, settingsServices());
     }
@@ -633,7 +626,7 @@ MenuRequests AppDelegate::menuRequests() {
         .layoutSettings = page(SettingsPaneKind::arrangements, Kind::device),
         .savedLayouts = page(SettingsPaneKind::arrangements, Kind::savedLayouts),
         .automaticLayoutSettings = page(SettingsPaneKind::arrangements, Kind::automaticLayout),
-        .showAlert = showAlert,
+        .showAlert = runWarning,
     };
 }
 

@@ -5,6 +5,7 @@
 #include "model/DeviceDescriptors.h"
 #include "platform/HeadlessDisplay.h"
 #include "platform/MacBookTilt.h"
+#include "platform/USBNames.h"
 #include "platform/USBPort.h"
 #include "platform/VPNMonitor.h"
 #include "settings/SettingsSelection.h"
@@ -45,10 +46,6 @@ class SidecarClient;
 class USBDeviceMonitor;
 struct MenuRequests;
 struct PowerSource;
-
-/// A warning with one OK button, application-modal: it returns once the user has dismissed it.
-/// The message and the title are plain text.
-void showAlert(const QString& title, const QString& message);
 
 /// The application: it decides at launch whether this process may run, creates and wires every
 /// long-lived service, forwards the session, screen, USB, VPN, power and Sidecar events to them,
@@ -179,6 +176,8 @@ private:
     SingleInstanceLock instanceLock_;
     const MacIdentity macIdentity_;
     MacBookTilt tilt_;
+    /// Read on first use, by the settings window.
+    const USBNames usbNames_;
     /// Goes before the services and the login item that its panes use.
     std::unique_ptr<SettingsWindowController> settingsWindow_;
 

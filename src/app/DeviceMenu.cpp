@@ -5,9 +5,9 @@
 #include "ui/Alerts.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QIcon>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPointer>
 
 #include <algorithm>
@@ -29,12 +29,19 @@ constexpr char iPadLandscapeSymbol[] =
     R"(-1.5z"/></svg>)";
 
 /// The symbol in the menu's text colour, drawn once for every pixel ratio the icon is asked for.
+/// Each colour is drawn only once: Qt keeps every pixmap of an icon that it has painted in its
+/// pixmap cache, so an icon drawn anew at each rebuild of the menu would fill that cache.
 QIcon iPadIcon() {
-    QIcon icon;
+    static QHash<QRgb, QIcon> drawn;
     const QColor color = QApplication::palette("QMenu").color(QPalette::WindowText);
+    if (const auto found = drawn.constFind(color.rgba()); found != drawn.constEnd()) {
+        return *found;
+    }
+    QIcon icon;
     for (const double ratio : {1.0, 2.0}) {
         icon.addPixmap(tintedSymbol(iPadLandscapeSymbol, deviceSymbolSize, color, ratio));
     }
+    drawn.insert(color.rgba(), icon);
     return icon;
 }
 
@@ -72,14 +79,6 @@ std::optional<QString> representedFingerprint(const QAction& item) {
         return std::nullopt;
     }
     return item.data().toString();
-}
-
-void showPlainAlert(const QString& message, const QString& information) {
-    QMessageBox box;
-    box.setText(message);
-    box.setInformativeText(information);
-    showAsPlainText(box);
-    box.exec();
 }
 
 DeviceMenu::DeviceMenu(const PairedDevice& device, AutoConnectCoordinator& coordinator,
@@ -356,7 +355,7 @@ void DeviceMenu::startApplication(const Choice& choice) {
                 }
                 const QString message = localized(UIString::arrangementApplyError);
                 const QString information = errorDescription(*error);
-                alert ? alert(message, information) : showPlainAlert(message, information);
+                alert ? alert(message, information) : runWarning(message, information);
             }
             if (self) {
                 self->refresh();

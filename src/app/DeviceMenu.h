@@ -119,7 +119,4 @@ private:
     std::unique_ptr<QMenu> submenu_;
 };
 
-/// Shows `information` below `message` in a modal box, both as plain text.
-void showPlainAlert(const QString& message, const QString& information);
-
 } // namespace velmora

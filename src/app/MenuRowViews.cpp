@@ -1,5 +1,7 @@
 #include "app/MenuRowViews.h"
 
+#include "ui/Labels.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QFontMetrics>
@@ -393,11 +395,18 @@ void ConnectionStatusRow::changeEvent(QEvent* event) {
 // ---- MenuRadioButton ----
 
 MenuRadioButton::MenuRadioButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
-    setText(title);
     setCheckable(true);
     setFont(menuFont());
     setFocusPolicy(Qt::NoFocus);
+    setTitle(title);
+}
+
+void MenuRadioButton::setTitle(const QString& title) {
+    title_ = title;
+    setText(buttonTitle(title));
     setAccessibleName(title);
+    updateGeometry();
+    QWidget::update();
 }
 
 void MenuRadioButton::setEmphasized(bool emphasized) {
@@ -413,7 +422,7 @@ QRect MenuRadioButton::markRect() const {
 }
 
 QSize MenuRadioButton::sizeHint() const {
-    const int titleWidth = fontMetrics().horizontalAdvance(text());
+    const int titleWidth = fontMetrics().horizontalAdvance(title_);
     return {titleWidth + controlGap + markSize, radioButtonHeight};
 }
 
@@ -437,7 +446,7 @@ void MenuRadioButton::paintEvent(QPaintEvent*) {
     painter.drawText(QRect(textX, 0, textWidth, height()),
                      QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignVCenter |
                          Qt::TextSingleLine,
-                     fontMetrics().elidedText(text(), Qt::ElideMiddle, textWidth));
+                     fontMetrics().elidedText(title_, Qt::ElideMiddle, textWidth));
 
     // The row fills the mark of a selected choice with the accent colour; the button adds the
     // outline of an empty mark and the dot of a set one.
@@ -531,8 +540,9 @@ void MenuControlRow::resizeEvent(QResizeEvent* event) {
 }
 
 void MenuControlRow::setRadioTitle(const QString& title) {
-    control_->setText(title);
-    control_->setAccessibleName(title);
+    if (auto* radio = qobject_cast<MenuRadioButton*>(control_)) {
+        radio->setTitle(title);
+    }
     setAccessibleName(title);
     if (item_) {
         item_->setText(menuItemText(title));

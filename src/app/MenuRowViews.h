@@ -179,6 +179,11 @@ public:
 
     explicit MenuRadioButton(const QString& title, QWidget* parent = nullptr);
 
+    /// The title as drawn; `text()` holds it as a button title, so that no character of a name
+    /// from outside becomes a shortcut.
+    const QString& title() const { return title_; }
+    void setTitle(const QString& title);
+
     /// Drawn in the highlighted text colour, on the row's accent background.
     bool isEmphasized() const { return emphasized_; }
     void setEmphasized(bool emphasized);
@@ -192,6 +197,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString title_;
     bool emphasized_ = false;
 };
 

@@ -1,9 +1,9 @@
 #include "settings/AutomaticResetSection.h"
 
-#include "settings/dimming/PopUpButton.h"
-#include "settings/general/AccessibleHeading.h"
+#include "ui/Accessibility.h"
 #include "ui/Labels.h"
 #include "ui/Layout.h"
+#include "ui/PopUpButton.h"
 #include "ui/Switch.h"
 
 #include <QComboBox>
@@ -14,9 +14,7 @@
 namespace velmora {
 namespace {
 
-constexpr int sectionSpacing = 8;
 constexpr int helpSpacing = 3;
-constexpr int padding = 8;
 
 } // namespace
 
@@ -42,7 +40,7 @@ AutomaticResetSectionView::AutomaticResetSectionView(UIString title, UIString re
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(groupBox(
-        column(Stack{.spacing = sectionSpacing, .padding = padding},
+        column(Stack{.spacing = GroupBox::spacing, .padding = GroupBox::padding},
                column(Stack{.spacing = helpSpacing}, row(heading_, stretch(), picker_), help_),
                divider(), resetLine)));
 

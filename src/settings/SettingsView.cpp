@@ -240,7 +240,7 @@ SettingsPane* SettingsView::emptyPane() const {
     return new SettingsPane;
 }
 
-SettingsPane* SettingsView::detail(Pane pane) {
+SettingsPane* SettingsView::detail(Pane pane, QWidget* parent) {
     const std::optional<Services>& services = selection_.services();
     if (needsServices(pane) && !services) {
         return emptyPane();
@@ -248,19 +248,23 @@ SettingsPane* SettingsView::detail(Pane pane) {
     switch (pane) {
     case Pane::general:
         return new SettingsPaneColumn(
-            12, {new GeneralPreferences(context_.loginItemController, *services->menuBarSettings,
-                                        *services->coordinator),
-                 new UpdatesSection(context_.updater)});
+            12,
+            {new GeneralPreferences(context_.loginItemController, *services->menuBarSettings,
+                                    *services->coordinator),
+             new UpdatesSection(context_.updater)},
+            parent);
     case Pane::devices:
-        return new DevicesPane(*services->coordinator, *services->powerSettings,
-                               [this] { selection_.setPane(Pane::dimming); });
+        return new DevicesPane(
+            *services->coordinator, *services->powerSettings,
+            [this] { selection_.setPane(Pane::dimming); }, parent);
     case Pane::arrangements:
-        return new ArrangementsPane(*services->coordinator,
-                                    {.notifications = &context_.notifications});
+        return new ArrangementsPane(
+            *services->coordinator,
+            {.hardware = context_.hardware, .notifications = &context_.notifications}, parent);
     case Pane::dimming:
-        return new DimmingPane(*services->powerSettings, selection_);
+        return new DimmingPane(*services->powerSettings, selection_, context_.usbNames, parent);
     case Pane::about:
-        return new AboutPane(context_.bundle);
+        return new AboutPane(context_.bundle, parent);
     }
     return emptyPane();
 }
@@ -279,17 +283,19 @@ void SettingsView::showSelectedPane() {
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(detailPadding, detailPadding, detailPadding, detailPadding);
     stack->setSpacing(detailSpacing);
-    stack->addWidget(header(pane));
-    pane_ = detail(pane);
-    pane_->setObjectName(QStringLiteral("pane"));
-    stack->addWidget(pane_);
-    stack->addStretch(1);
     if (QWidget* old = scrollArea_->takeWidget()) {
         old->hide();
         // The old pane may be replaced from inside one of its own controls.
         old->deleteLater();
     }
+    // In the window before the pane is built in it: a tree of widgets moved into a window that
+    // has a style sheet is styled anew from the top down, which took longer than building it.
     scrollArea_->setWidget(content);
+    stack->addWidget(header(pane));
+    pane_ = detail(pane, content);
+    pane_->setObjectName(QStringLiteral("pane"));
+    stack->addWidget(pane_);
+    stack->addStretch(1);
     // A scroll area shows a widget given to it while on screen only when told to.
     content->show();
     scrollToTop();

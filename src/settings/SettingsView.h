@@ -2,6 +2,7 @@
 
 #include "settings/SettingsPane.h"
 #include "settings/SettingsSelection.h"
+#include "settings/arrangements/DeviceArrangements.h"
 #include "support/Lifetime.h"
 #include "support/MainLoop.h"
 #include "support/Subscription.h"
@@ -27,6 +28,7 @@ class Notifications;
 class SettingsPaneList;
 class SettingsStorage;
 class Updater;
+class USBNames;
 class WindowTraits;
 
 /// The content of the settings window: the sidebar with the list of panes and the power summary,
@@ -56,6 +58,11 @@ public:
         Updater& updater;
         const Bundle& bundle;
         LoginItemController& loginItemController;
+        /// The Mac's built-in ports and stand sensor, for the arrangements chosen by port and
+        /// stand.
+        ArrangementsHardware hardware;
+        /// The names of USB vendors and products, for the power sources.
+        const USBNames& usbNames;
     };
 
     /// The sizes of the window, from the widest pane title.
@@ -122,8 +129,9 @@ public:
     /// The header row of `pane`: its title and, on the Devices pane with services, the refresh
     /// button.
     QWidget* header(Pane pane);
-    /// The content of `pane`; empty for a pane that needs services while there are none.
-    SettingsPane* detail(Pane pane);
+    /// The content of `pane`, made inside `parent`; empty for a pane that needs services while
+    /// there are none.
+    SettingsPane* detail(Pane pane, QWidget* parent);
     /// The pane shown now.
     SettingsPane* currentPane() const { return pane_; }
     QScrollArea& detailScrollArea() const { return *scrollArea_; }

@@ -1,6 +1,7 @@
 #include "ui/Alerts.h"
 
 #include "model/UIString.h"
+#include "ui/ControlStyle.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
@@ -9,6 +10,7 @@
 #include <QPushButton>
 
 #include <map>
+#include <memory>
 
 namespace velmora {
 namespace {
@@ -23,6 +25,28 @@ QMessageBox::ButtonRole messageBoxRole(AlertButton::Role role) {
         return QMessageBox::RejectRole;
     }
     return QMessageBox::AcceptRole;
+}
+
+/// The longest run of characters without a break that a line of an alert holds.
+constexpr int longestRun = 24;
+constexpr QChar breakOpportunity(0x200B);
+
+/// `text` with an invisible break opportunity inside every run of characters too long for a line
+/// of an alert, whose labels wrap only between words: a long name from outside would otherwise
+/// run off its edge.
+QString breakable(const QString& text) {
+    QString broken;
+    broken.reserve(text.size());
+    int run = 0;
+    for (const QChar character : text) {
+        run = character.isSpace() ? 0 : run + 1;
+        if (run > longestRun) {
+            broken += breakOpportunity;
+            run = 1;
+        }
+        broken += character;
+    }
+    return broken;
 }
 
 } // namespace
@@ -43,7 +67,7 @@ QMessageBox* makeAlert(QWidget* parent, const AlertContent& content) {
     box->setIcon(QMessageBox::NoIcon);
     box->setWindowModality(Qt::WindowModal);
     box->setWindowFlag(Qt::Sheet);
-    box->setText(content.title);
+    box->setText(breakable(content.title));
     box->setInformativeText(content.message);
     showAsPlainText(*box);
     if (auto* title = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
@@ -71,9 +95,7 @@ QMessageBox* makeAlert(QWidget* parent, const AlertContent& content) {
             cancel = made;
         }
         if (button.role == AlertButton::Role::destructive) {
-            QPalette colors = made->palette();
-            colors.setColor(QPalette::ButtonText, systemColor(SystemColor::red, colors));
-            made->setPalette(colors);
+            markAsDestructive(*made);
         }
     }
     QPushButton* defaultButton = firstNormal ? firstNormal : cancel;
@@ -95,6 +117,14 @@ QMessageBox* makeAlert(QWidget* parent, const AlertContent& content) {
                          }
                      });
     return box;
+}
+
+void runWarning(const QString& title, const QString& message) {
+    const std::unique_ptr<QMessageBox> box(
+        makeAlert(nullptr, {.title = title, .message = message}));
+    box->setWindowFlag(Qt::Sheet, false);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->exec();
 }
 
 QDialog* makeSheet(QWidget* parent) {

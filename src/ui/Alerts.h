@@ -47,8 +47,13 @@ struct AlertContent {
 void showAsPlainText(QMessageBox& box);
 
 /// An alert over the window of `parent`, not yet shown. Return presses the first normal button,
-/// else the cancel button; Escape presses the cancel button, else closes the alert.
+/// else the cancel button; Escape presses the cancel button, else closes the alert. A long word
+/// in the title, such as a name from outside, wraps inside the alert.
 QMessageBox* makeAlert(QWidget* parent, const AlertContent& content);
+
+/// The application's own warning, with one OK button and no window to stand over: unlike every
+/// other alert it is modal to the whole application and returns only once it has been dismissed.
+void runWarning(const QString& title, const QString& message);
 
 /// An empty sheet over the window of `parent`, not yet shown: Escape rejects it and Return
 /// presses its default button.

@@ -1,5 +1,8 @@
 #include "ui/ControlStyle.h"
 
+#include "ui/Palette.h"
+
+#include <QPushButton>
 #include <QWidget>
 
 namespace velmora {
@@ -37,6 +40,7 @@ QComboBox::drop-down {
     background: palette(highlight);
 }
 QComboBox::drop-down:disabled { background: palette(mid); }
+QComboBox::separator { background: palette(mid); height: 1px; margin: 2px 6px; }
 QComboBox::down-arrow { image: url(:/controls/popup.chevrons.svg); width: 10px;
                         height: 10px; }
 QComboBox QAbstractItemView { background: palette(base); color: palette(text);
@@ -49,6 +53,16 @@ QScrollBar::handle:vertical { background: palette(mid); border-radius: 3px; min-
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
 )"));
+}
+
+void markAsDestructive(QPushButton& button) {
+    // Its own style sheet, which wins over the one of its window, in the red of the appearance
+    // that it is made in.
+    const QColor red = systemColor(SystemColor::red, button.palette());
+    QPalette colors = button.palette();
+    colors.setColor(QPalette::ButtonText, red);
+    button.setPalette(colors);
+    button.setStyleSheet(QStringLiteral("QPushButton:enabled { color: %1; }").arg(red.name()));
 }
 
 } // namespace velmora

@@ -104,13 +104,4 @@ QWidget* settingRow(const QString& title, const QString& noteText, QWidget* cont
     return line;
 }
 
-QComboBox* picker(const QString& label, QWidget* parent) {
-    auto* box = new QComboBox(parent);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    box->setFont(font(TextStyle::body));
-    box->setAccessibleName(label);
-    return box;
-}
-
 } // namespace velmora

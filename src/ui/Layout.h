@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QBoxLayout>
-#include <QComboBox>
 #include <QString>
 #include <QWidget>
 
@@ -105,6 +104,10 @@ class GroupBox : public QWidget {
 
 public:
     static constexpr double cornerRadius = 8;
+    /// How far inside its edges every group box of the settings holds its content, and how far
+    /// apart its rows stand, so that all panes look alike.
+    static constexpr int padding = 10;
+    static constexpr int spacing = 10;
 
     explicit GroupBox(QWidget* content, QWidget* parent = nullptr);
 
@@ -119,19 +122,16 @@ private:
 
 GroupBox* groupBox(QWidget* content);
 
-/// A settings block: a group box around a leading-aligned column with 10 points of spacing and
-/// of padding.
+/// A settings block: a group box around a leading-aligned column with the group boxes' spacing
+/// and padding.
 template <typename... Items>
 GroupBox* settingsBlock(Items&&... items) {
-    return groupBox(column(Stack{.spacing = 10, .padding = 10}, std::forward<Items>(items)...));
+    return groupBox(column(Stack{.spacing = GroupBox::spacing, .padding = GroupBox::padding},
+                           std::forward<Items>(items)...));
 }
 
 /// One setting: its title in medium weight with the note below in the callout font and the
 /// secondary colour, and its control on the trailing side. No note when `note` is empty.
 QWidget* settingRow(const QString& title, const QString& note, QWidget* control);
-
-/// A pop-up choice shown without its label, at the width of its longest item; `label` is its
-/// accessible name. Items are plain text.
-QComboBox* picker(const QString& label, QWidget* parent = nullptr);
 
 } // namespace velmora

@@ -11,16 +11,20 @@
 #include "model/MenuBarSettings.h"
 #include "model/UIString.h"
 #include "platform/SidecarClient.h"
+#include "settings/arrangements/ArrangementsPane.h"
+#include "settings/arrangements/PortLayoutsGroup.h"
 #include "support/MainLoop.h"
 #include "system/Notifications.h"
 #include "system/simulated/SimulatedMac.h"
 #include "system/simulated/SimulatedStatusBar.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
+#include <QUuid>
 #include <QWidgetAction>
 
 #include <algorithm>
@@ -345,6 +349,39 @@ TEST(AppDelegateTest, SettingsOpenInOneWindowThatLetsGoOfTheServicesWhenTheyStop
     shell.settle();
     EXPECT_EQ(window->selection().services(), std::nullopt);
     EXPECT_EQ(window->selection().pane(), SettingsPaneKind::about);
+}
+
+TEST(AppDelegateTest, TheArrangementsPaneOffersTheMacsPortsAndStand) {
+    Shell shell;
+    shell.launch();
+    shell.plug("A");
+    shell.wait(connectTime);
+    AutoConnectCoordinator& coordinator = *shell.delegate.coordinator();
+    ASSERT_EQ(coordinator.pairedDevices().size(), 1U);
+    const PairedDevice device = coordinator.pairedDevices().front();
+    const std::optional<DisplayLayout> live = coordinator.layoutForNewArrangement(device);
+    ASSERT_TRUE(live);
+    coordinator.saveArrangement({QUuid::createUuid(), QStringLiteral("Desk"), *live},
+                                device.usbFingerprint);
+
+    shell.delegate.presentSettings(SettingsPaneKind::arrangements, std::nullopt);
+    shell.settle();
+    auto* pane =
+        qobject_cast<ArrangementsPane*>(shell.delegate.settingsWindow()->view().currentPane());
+    ASSERT_NE(pane, nullptr);
+    DeviceArrangements* section = pane->section(device.usbFingerprint);
+    ASSERT_NE(section, nullptr);
+    const PortLayoutsGroup* ports = section->portLayouts();
+    ASSERT_NE(ports, nullptr) << "the ports and the stand of the MacBook";
+    EXPECT_TRUE(section->portLayoutsBlock()->isVisible());
+    ASSERT_NE(ports->standPicker(), nullptr);
+    EXPECT_EQ(ports->standPicker()->popUp().findText(QStringLiteral("Desk")), 1);
+    for (const std::int64_t port : {1, 2, 3}) {
+        SCOPED_TRACE(port);
+        ASSERT_NE(ports->portPicker(port), nullptr);
+        EXPECT_EQ(ports->portPicker(port)->popUp().findText(QStringLiteral("Desk")), 1);
+    }
+    EXPECT_EQ(ports->portPicker(4), nullptr);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/MenuRowViews.h"
 
 #include "harness/Testing.h"
+#include "ui/Labels.h"
 
 #include <QCursor>
 #include <QLabel>
@@ -196,10 +197,29 @@ TEST(MenuTexts, NamesFromOutsideShowLiterally) {
     EXPECT_EQ(row.label().text(), name);
 
     auto* radio = MenuControlRow::makeRadioRow(name, deviceRowMinimumWidth);
-    EXPECT_EQ(radio->control().text(), name);
+    EXPECT_EQ(qobject_cast<MenuRadioButton*>(&radio->control())->title(), name);
+    EXPECT_EQ(radio->control().accessibleName(), name);
     delete radio;
     EXPECT_EQ(menuItemText(name), QStringLiteral("<b>A&&B</b>"));
     EXPECT_EQ(menuItemText(QStringLiteral("a\tb")), QStringLiteral("a b"));
+}
+
+TEST(MenuTexts, AnAmpersandInATitleFromOutsideRegistersNoShortcut) {
+    // A mnemonic would make Alt+B choose the row from anywhere in the menu.
+    auto* radio = MenuControlRow::makeRadioRow(QStringLiteral("Home"), deviceRowMinimumWidth);
+    for (const QString& name : {QStringLiteral("A&B"), QStringLiteral("&Home")}) {
+        SCOPED_TRACE(name.toStdString());
+        radio->setRadioTitle(name);
+        EXPECT_TRUE(radio->control().shortcut().isEmpty());
+        EXPECT_EQ(radio->control().text(), buttonTitle(name));
+        EXPECT_EQ(radio->control().accessibleName(), name);
+        EXPECT_EQ(radio->accessibleName(), name);
+    }
+    delete radio;
+
+    MenuRadioButton made(QStringLiteral("A&B"));
+    EXPECT_TRUE(made.shortcut().isEmpty());
+    EXPECT_EQ(made.title(), QStringLiteral("A&B"));
 }
 
 } // namespace

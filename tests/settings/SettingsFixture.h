@@ -9,6 +9,7 @@
 #include "model/PowerSettings.h"
 #include "platform/LoginItemController.h"
 #include "platform/SidecarClient.h"
+#include "platform/USBNames.h"
 #include "settings/SettingsView.h"
 #include "support/MainLoop.h"
 #include "system/Bundle.h"
@@ -65,7 +66,8 @@ struct SettingsFixture {
                 .userDefaults = defaults,
                 .updater = updater,
                 .bundle = bundle,
-                .loginItemController = loginItem};
+                .loginItemController = loginItem,
+                .usbNames = usbNames};
     }
 
     static PairedDevice device(const QString& serial, std::int64_t order) {
@@ -82,6 +84,7 @@ struct SettingsFixture {
     SimulatedUpdater updater;
     SimulatedLoginItemService loginItems;
     const Bundle bundle{VELMORA_BUNDLE};
+    const USBNames usbNames{bundle};
     MemorySettings defaults;
     LoginItemController loginItem{loginItems, defaults};
     ConfigurationStore store{defaults, "pairedDevices.v1", "connectionAttemptLimit"};

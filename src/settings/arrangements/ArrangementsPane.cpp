@@ -10,9 +10,6 @@
 
 namespace velmora {
 
-ArrangementsPane::ArrangementsPane(AutoConnectCoordinator& coordinator, QWidget* parent)
-    : ArrangementsPane(coordinator, Surroundings{}, parent) {}
-
 ArrangementsPane::ArrangementsPane(AutoConnectCoordinator& coordinator, Surroundings surroundings,
                                    QWidget* parent)
     : SettingsPane(parent), coordinator_(coordinator), surroundings_(std::move(surroundings)) {

@@ -30,14 +30,13 @@ public:
     static constexpr int sectionGap = 16;
 
     /// The Mac beyond the coordinator: its ports and stand sensor, and where screen changes are
-    /// heard. Without it the pane offers no port or stand arrangements.
+    /// heard. A Mac with neither ports nor sensor gets no port or stand arrangements.
     struct Surroundings {
         ArrangementsHardware hardware;
         /// None hears no screen changes; the coordinator's own changes still show.
         Notifications* notifications = nullptr;
     };
 
-    explicit ArrangementsPane(AutoConnectCoordinator& coordinator, QWidget* parent = nullptr);
     ArrangementsPane(AutoConnectCoordinator& coordinator, Surroundings surroundings,
                      QWidget* parent = nullptr);
     ~ArrangementsPane() override;

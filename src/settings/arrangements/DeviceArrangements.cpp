@@ -3,14 +3,15 @@
 #include "coordinator/AutoConnectCoordinator.h"
 #include "model/ArrangementDraft.h"
 #include "settings/arrangements/ArrangementEditor.h"
-#include "settings/arrangements/ArrangementWidgets.h"
 #include "settings/arrangements/PortLayoutsGroup.h"
 #include "settings/arrangements/SavedLayoutsGroup.h"
+#include "ui/Accessibility.h"
 #include "ui/Labels.h"
 #include "ui/Layout.h"
 #include "ui/Palette.h"
 #include "ui/SettingsHighlight.h"
 #include "ui/Symbols.h"
+#include "ui/WrappedText.h"
 
 #include <QComboBox>
 #include <QPointer>

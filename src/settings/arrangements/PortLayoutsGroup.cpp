@@ -1,11 +1,14 @@
 #include "settings/arrangements/PortLayoutsGroup.h"
 
 #include "coordinator/AutoConnectCoordinator.h"
-#include "settings/arrangements/ArrangementWidgets.h"
 #include "settings/arrangements/DeviceArrangements.h"
+#include "settings/arrangements/TitleWithMark.h"
+#include "ui/Accessibility.h"
 #include "ui/Labels.h"
 #include "ui/Layout.h"
 #include "ui/Palette.h"
+#include "ui/PopUpButton.h"
+#include "ui/StatusDot.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -21,33 +24,16 @@ namespace velmora {
 
 namespace {
 
-constexpr int markDotSize = 7;
 constexpr int markSpacing = 5;
-
-/// The green dot of a status mark; assistive technologies read the text beside it.
-class StatusDot : public QWidget {
-public:
-    StatusDot() {
-        setFixedSize(markDotSize, markDotSize);
-        hideFromAccessibility(*this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(systemColor(SystemColor::green, palette()));
-        painter.drawEllipse(QRectF(rect()));
-    }
-};
 
 /// A green dot and a short text that say what holds for the row now.
 QWidget* statusMark(UIString text) {
     QLabel* label = plainLabel(localized(text), TextStyle::callout);
     makeSecondary(*label);
     label->setAccessibleName(localized(text));
-    auto* mark = row(Stack{.spacing = markSpacing}, new StatusDot, label);
+    auto* dot = new StatusDot;
+    dot->setTone(StatusDot::Tone::connected);
+    auto* mark = row(Stack{.spacing = markSpacing}, dot, label);
     mark->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return mark;
 }
@@ -65,7 +51,7 @@ LayoutPicker::LayoutPicker(const QString& label,
                            std::function<void(const std::optional<QUuid>&)> choose, QWidget* parent)
     : QWidget(parent), choose_(std::move(choose)) {
     // At the width of its longest item, up to the frame's; a longer name is shortened.
-    popUp_ = picker(label);
+    popUp_ = new PopUpButton(label);
     popUp_->setMaximumWidth(width);
     setFixedWidth(width);
     auto* layout = new QHBoxLayout(this);
@@ -117,8 +103,9 @@ void LayoutPicker::display(const std::vector<DisplayArrangement>& arrangements,
 PortLayoutsGroup::PortLayoutsGroup(DeviceArrangements& section, QWidget* parent)
     : QWidget(parent), section_(section) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(padding, padding, padding, padding);
-    layout->setSpacing(spacing);
+    layout->setContentsMargins(GroupBox::padding, GroupBox::padding, GroupBox::padding,
+                               GroupBox::padding);
+    layout->setSpacing(GroupBox::spacing);
     QLabel* title = heading(localized(UIString::portLayouts));
     markAsHeading(*title);
     layout->addWidget(title);

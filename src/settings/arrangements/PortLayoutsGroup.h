@@ -50,9 +50,6 @@ class PortLayoutsGroup : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int spacing = 10;
-    static constexpr int padding = 8;
-
     explicit PortLayoutsGroup(DeviceArrangements& section, QWidget* parent = nullptr);
 
     /// Shows what the coordinator holds now. Writes nothing.

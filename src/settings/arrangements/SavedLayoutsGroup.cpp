@@ -2,11 +2,13 @@
 
 #include "coordinator/AutoConnectCoordinator.h"
 #include "settings/arrangements/ArrangementRadio.h"
-#include "settings/arrangements/ArrangementWidgets.h"
 #include "settings/arrangements/DeviceArrangements.h"
 #include "settings/arrangements/LayoutPreview.h"
+#include "ui/Accessibility.h"
+#include "ui/ActivityIndicator.h"
 #include "ui/Labels.h"
 #include "ui/Layout.h"
+#include "ui/WrappedText.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -180,8 +182,9 @@ SavedLayoutsGroup::SavedLayoutsGroup(DeviceArrangements& section, QWidget* paren
     statusText_ = note({});
 
     layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(padding, padding, padding, padding);
-    layout_->setSpacing(spacing);
+    layout_->setContentsMargins(GroupBox::padding, GroupBox::padding, GroupBox::padding,
+                                GroupBox::padding);
+    layout_->setSpacing(GroupBox::spacing);
     layout_->addWidget(velmora::row(title, stretch(), newButton_));
     layout_->addWidget(extendNote_);
     layout_->addWidget(rememberedLine_);
@@ -283,7 +286,7 @@ void SavedLayoutsGroup::showRows() {
         if (!entries_.contains(arrangement.id)) {
             auto* made = new ArrangementRow(section_, arrangement);
             rows_[arrangement.id] = made;
-            entries_[arrangement.id] = column(Stack{.spacing = spacing}, divider(), made);
+            entries_[arrangement.id] = column(Stack{.spacing = GroupBox::spacing}, divider(), made);
             orderChanged = true;
         } else if (layout_->indexOf(entries_[arrangement.id]) != rowsStart_ + int(index)) {
             orderChanged = true;

@@ -82,9 +82,6 @@ class SavedLayoutsGroup : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int spacing = 12;
-    static constexpr int padding = 8;
-
     explicit SavedLayoutsGroup(DeviceArrangements& section, QWidget* parent = nullptr);
 
     /// Shows what the section and the coordinator hold now. Writes nothing.

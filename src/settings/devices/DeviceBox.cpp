@@ -5,12 +5,17 @@
 #include "model/PowerRole.h"
 #include "model/UIString.h"
 #include "platform/SidecarClient.h"
-#include "settings/devices/DevicesPaneViews.h"
+#include "settings/DimmingInForce.h"
+#include "settings/devices/DeviceIcon.h"
+#include "ui/Accessibility.h"
 #include "ui/DisabledReason.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Layout.h"
+#include "ui/PopUpButton.h"
 #include "ui/SettingsHighlight.h"
+#include "ui/StatusDot.h"
 #include "ui/Switch.h"
 
 #include <QBoxLayout>
@@ -57,6 +62,19 @@ QWidget* switchRow(const QString& title, QLabel* noteLabel, Switch* control) {
     return line;
 }
 
+/// The displays that dim, as a sentence names them.
+QString dimmedDisplays(DimmingTarget target) {
+    switch (target) {
+    case DimmingTarget::mac:
+        return localized(UIString::mac);
+    case DimmingTarget::iPad:
+        return localized(UIString::iPad);
+    case DimmingTarget::both:
+        return localized(UIString::macAndIPad);
+    }
+    return localized(UIString::macAndIPad);
+}
+
 QLabel* namedNote(const char* name) {
     QLabel* label = note({});
     label->setObjectName(QString::fromLatin1(name));
@@ -66,28 +84,21 @@ QLabel* namedNote(const char* name) {
 } // namespace
 
 QString dimmingSummary(const PowerPreferences& preferences) {
-    const PowerRole role = preferences.effectiveRole();
-    const std::int64_t dimDelay = preferences.dimDelay(role);
-    // The blanker leaves the display alone for any delay that is not positive.
-    if (dimDelay <= 0) {
+    const DimmingInForce inForce = dimmingInForce(preferences);
+    if (!inForce.dimAfter) {
         return localized(UIString::deviceNoDimming,
-                         {{"mode", title(role)},
+                         {{"mode", title(inForce.role)},
                           {"displayDimming", localized(UIString::displayDimming)},
                           {"dimAfter", localized(UIString::dimAfter)}});
     }
-    const std::optional<QString>& saved = preferences.savedDimmingTarget;
-    const QString target = saved == rawValue(DimmingTarget::mac) ? localized(UIString::mac)
-                           : saved == rawValue(DimmingTarget::iPad)
-                               ? localized(UIString::iPad)
-                               : localized(UIString::macAndIPad);
-    const std::int64_t blackDelay = preferences.schedule().blackAfter;
-    if (blackDelay == 0) {
-        return localized(UIString::deviceDimOnly,
-                         {{"target", target}, {"delay", durationText(dimDelay)}});
+    const QString delay = durationText(*inForce.dimAfter);
+    const QString target = dimmedDisplays(preferences.dimmingTarget());
+    if (!inForce.blackAfter) {
+        return localized(UIString::deviceDimOnly, {{"target", target}, {"delay", delay}});
     }
-    return localized(UIString::deviceDimAndBlack, {{"target", target},
-                                                   {"delay", durationText(dimDelay)},
-                                                   {"blackDelay", durationText(blackDelay)}});
+    return localized(
+        UIString::deviceDimAndBlack,
+        {{"target", target}, {"delay", delay}, {"blackDelay", durationText(*inForce.blackAfter)}});
 }
 
 QString connectionMethodNote(bool supportsForceUSB, SidecarTransport transport) {
@@ -123,10 +134,10 @@ DeviceBox::DeviceBox(AutoConnectCoordinator& coordinator, Actions actions, QWidg
     });
 
     QWidget* content =
-        column(Stack{.spacing = spacing, .padding = padding}, makeHeader(), divider(),
-               switchRow(localized(UIString::autoConnect), monitoringNote_, monitoring_), divider(),
-               switchRow(localized(UIString::dimWhenInactive), dimmingNote_, dimming_), divider(),
-               makeMethodRow(), divider(), makeLinks());
+        column(Stack{.spacing = GroupBox::spacing, .padding = GroupBox::padding}, makeHeader(),
+               divider(), switchRow(localized(UIString::autoConnect), monitoringNote_, monitoring_),
+               divider(), switchRow(localized(UIString::dimWhenInactive), dimmingNote_, dimming_),
+               divider(), makeMethodRow(), divider(), makeLinks());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -136,7 +147,8 @@ DeviceBox::DeviceBox(AutoConnectCoordinator& coordinator, Actions actions, QWidg
 
 QWidget* DeviceBox::makeHeader() {
     auto* icon = new DeviceIcon(QStringLiteral("ipad.landscape"));
-    name_ = new HeadingLabel;
+    name_ = new ElidedLabel;
+    markAsHeading(*name_);
     name_->setObjectName(QStringLiteral("deviceName"));
     name_->setFont(withWeight(velmora::font(TextStyle::title3), QFont::DemiBold));
 
@@ -167,7 +179,7 @@ QWidget* DeviceBox::makeHeader() {
 
 QWidget* DeviceBox::makeMethodRow() {
     methodNote_ = namedNote("connectionMethodNote");
-    transport_ = picker(localized(UIString::connectionMethod));
+    transport_ = new PopUpButton(localized(UIString::connectionMethod));
     transport_->setObjectName(QStringLiteral("connectionMethod"));
     for (const SidecarTransport transport : allSidecarTransports) {
         transport_->addItem(localized(

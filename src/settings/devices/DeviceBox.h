@@ -17,7 +17,6 @@ namespace velmora {
 class AutoConnectCoordinator;
 class DisabledReason;
 class ElidedLabel;
-class HeadingLabel;
 class SettingsHighlight;
 class StatusDot;
 class Switch;
@@ -47,9 +46,6 @@ public:
         std::function<void()> changed;
     };
 
-    static constexpr int spacing = 12;
-    static constexpr int padding = 10;
-
     DeviceBox(AutoConnectCoordinator& coordinator, Actions actions, QWidget* parent = nullptr);
 
     const QString& fingerprint() const { return device_.usbFingerprint; }
@@ -74,7 +70,7 @@ private:
     PairedDevice device_;
     Command command_ = Command::connect;
 
-    HeadingLabel* name_ = nullptr;
+    ElidedLabel* name_ = nullptr;
     StatusDot* dot_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* commandButton_ = nullptr;

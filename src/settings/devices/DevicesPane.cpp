@@ -4,7 +4,6 @@
 #include "model/PowerSettings.h"
 #include "model/UIString.h"
 #include "settings/devices/DeviceBox.h"
-#include "settings/devices/DevicesPaneViews.h"
 #include "settings/devices/PairingGroup.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -21,7 +20,6 @@ namespace velmora {
 namespace {
 
 /// The widest that a device's name grows in the title of an alert, in points.
-constexpr int alertNameWidth = 320;
 
 /// Everything that the coordinator publishes and the pane shows.
 constexpr void (AutoConnectCoordinator::* coordinatorChanges[])() = {
@@ -226,8 +224,7 @@ void DevicesPane::askToForget(const QString& fingerprint) {
 }
 
 QDialog* DevicesPane::makeForgetConfirmation(const PairedDevice& device, QWidget* owner) const {
-    const QString name =
-        elidedName(device.displayName, velmora::font(TextStyle::headline), alertNameWidth);
+    const QString& name = device.displayName;
     const QString title = name.trimmed().isEmpty()
                               ? localized(UIString::forgetIPad)
                               : localized(UIString::forgetDevice, {{"device", name}});

@@ -1,8 +1,9 @@
 #include "settings/devices/PairingGroup.h"
 
 #include "model/UIString.h"
-#include "settings/devices/DevicesPaneViews.h"
 #include "support/Overloaded.h"
+#include "ui/ActivityIndicator.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Layout.h"
@@ -69,8 +70,6 @@ private:
 
 namespace {
 
-constexpr int groupSpacing = 10;
-constexpr int groupPadding = 10;
 constexpr int progressSpacing = 6;
 
 QLabel* wrappingLabel() {
@@ -107,7 +106,7 @@ PairingGroup::PairingGroup(Pair pair, QWidget* parent) : QWidget(parent), pair_(
                                   TextStyle::headline);
     title->setObjectName(QStringLiteral("pairingHeading"));
     title->setSymbolColor(accentColor);
-    column_ = column(Stack{.spacing = groupSpacing, .padding = groupPadding}, title);
+    column_ = column(Stack{.spacing = GroupBox::spacing, .padding = GroupBox::padding}, title);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -160,34 +159,36 @@ void PairingGroup::replaceContent(const Facts& facts) {
     candidates_.clear();
     kind_ = facts.state.value.index();
 
-    QWidget* content = std::visit(
-        Overloaded{
-            [&](const PairingState::ConnectIPad&) -> QWidget* {
-                lastStep_ = step("3.circle.fill", {});
-                return column(Stack{.spacing = groupSpacing}, divider(),
-                              step("1.circle.fill", localized(UIString::pairConnect)),
-                              step("2.circle.fill", localized(UIString::pairTrust)),
-                              lastStep_.data());
-            },
-            [&](const PairingState::InProgress&) -> QWidget* {
-                text_ = wrappingLabel();
-                auto* spinner = new ProgressSpinner;
-                spinner->setObjectName(QStringLiteral("pairingProgress"));
-                QWidget* line = row(Stack{.spacing = progressSpacing}, spinner, text_.data());
-                stackLayout(*line).setStretchFactor(text_, 1);
-                return line;
-            },
-            [&](const PairingState::Ready&) -> QWidget* {
-                text_ = wrappingLabel();
-                candidateList_ = column(Stack{.spacing = groupSpacing});
-                return column(Stack{.spacing = groupSpacing}, text_.data(), candidateList_.data());
-            },
-            [&](const auto&) -> QWidget* {
-                text_ = wrappingLabel();
-                return column(text_.data());
-            },
-        },
-        facts.state.value);
+    QWidget* content =
+        std::visit(Overloaded{
+                       [&](const PairingState::ConnectIPad&) -> QWidget* {
+                           lastStep_ = step("3.circle.fill", {});
+                           return column(Stack{.spacing = GroupBox::spacing}, divider(),
+                                         step("1.circle.fill", localized(UIString::pairConnect)),
+                                         step("2.circle.fill", localized(UIString::pairTrust)),
+                                         lastStep_.data());
+                       },
+                       [&](const PairingState::InProgress&) -> QWidget* {
+                           text_ = wrappingLabel();
+                           auto* spinner = new ActivityIndicator;
+                           spinner->setObjectName(QStringLiteral("pairingProgress"));
+                           QWidget* line =
+                               row(Stack{.spacing = progressSpacing}, spinner, text_.data());
+                           stackLayout(*line).setStretchFactor(text_, 1);
+                           return line;
+                       },
+                       [&](const PairingState::Ready&) -> QWidget* {
+                           text_ = wrappingLabel();
+                           candidateList_ = column(Stack{.spacing = GroupBox::spacing});
+                           return column(Stack{.spacing = GroupBox::spacing}, text_.data(),
+                                         candidateList_.data());
+                       },
+                       [&](const auto&) -> QWidget* {
+                           text_ = wrappingLabel();
+                           return column(text_.data());
+                       },
+                   },
+                   facts.state.value);
     content->setObjectName(QStringLiteral("pairingContent"));
     content_ = content;
     stackLayout(*column_).addWidget(content);

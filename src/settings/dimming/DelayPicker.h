@@ -3,8 +3,8 @@
 #include "model/PowerRole.h"
 #include "settings/dimming/Binding.h"
 #include "settings/dimming/DimmingStage.h"
-#include "settings/dimming/PopUpButton.h"
 #include "ui/Alerts.h"
+#include "ui/PopUpButton.h"
 
 #include <QString>
 

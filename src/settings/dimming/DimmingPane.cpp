@@ -1,17 +1,15 @@
 #include "settings/dimming/DimmingPane.h"
 
-#include "platform/USBNames.h"
-#include "settings/arrangements/ArrangementWidgets.h"
 #include "settings/dimming/DelayPicker.h"
 #include "settings/dimming/DimmingRow.h"
 #include "settings/dimming/InlineMarkdown.h"
-#include "settings/dimming/PopUpButton.h"
 #include "settings/dimming/PowerSourceNameEditor.h"
 #include "settings/dimming/PowerSourceRow.h"
-#include "settings/general/AccessibleHeading.h"
-#include "system/Bundle.h"
+#include "ui/Accessibility.h"
+#include "ui/ActivityIndicator.h"
 #include "ui/Labels.h"
 #include "ui/Layout.h"
+#include "ui/PopUpButton.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -26,17 +24,10 @@ namespace {
 constexpr int paneSpacing = 12;
 constexpr int sourcesSpacing = 9;
 constexpr int sourcesTopPadding = 8;
-constexpr int groupPadding = 8;
 constexpr int targetSpacing = 3;
 constexpr int columnHeaderPadding = 6;
 constexpr int levelsHelpTopPadding = 4;
 constexpr int checkingSpacing = 6;
-
-/// The tables that ship in the bundle of the running program, read on first use.
-const USBNames& bundledUSBNames() {
-    static const USBNames names(Bundle::main());
-    return names;
-}
 
 /// The heading of a block: headline font, the full width, read out as a heading.
 QLabel* sectionHeading(UIString key) {
@@ -91,23 +82,6 @@ QLabel* columnHeader(UIString key, int width) {
     return label;
 }
 
-/// `name` with a break opportunity inside every run of letters too long for a line of an alert,
-/// whose label wraps only between words: a long name would otherwise run off its edge.
-QString breakableName(const QString& name) {
-    constexpr int longestRun = 24;
-    QString broken;
-    int run = 0;
-    for (const QChar character : name) {
-        run = character.isSpace() ? 0 : run + 1;
-        if (run > longestRun) {
-            broken += QChar(0x200B);
-            run = 1;
-        }
-        broken += character;
-    }
-    return broken;
-}
-
 int externalSources(const std::vector<SavedPowerSource>& sources) {
     return int(std::ranges::count_if(sources, [](const SavedPowerSource& entry) {
         return entry.source.id.kind == PowerSource::Kind::external;
@@ -115,10 +89,6 @@ int externalSources(const std::vector<SavedPowerSource>& sources) {
 }
 
 } // namespace
-
-DimmingPane::DimmingPane(PowerSettings& powerSettings, SettingsSelection& selection,
-                         QWidget* parent)
-    : DimmingPane(powerSettings, selection, bundledUSBNames(), parent) {}
 
 DimmingPane::DimmingPane(PowerSettings& powerSettings, SettingsSelection& selection,
                          const USBNames& names, QWidget* parent)
@@ -225,8 +195,8 @@ QWidget* DimmingPane::makeDimmingTargetGroup() {
     QLabel* title = sectionHeading(UIString::dimmingTarget);
     QWidget* headingLine = row(title, target_);
     stackLayout(*headingLine).setStretchFactor(title, 1);
-    return groupBox(column(Stack{.spacing = targetSpacing, .padding = groupPadding}, headingLine,
-                           note(localized(UIString::dimmingIntro)), devicesLink_));
+    return groupBox(column(Stack{.spacing = targetSpacing, .padding = GroupBox::padding},
+                           headingLine, note(localized(UIString::dimmingIntro)), devicesLink_));
 }
 
 void DimmingPane::refreshTarget() {
@@ -248,7 +218,7 @@ QWidget* DimmingPane::makeLevelsGroup() {
     stackLayout(*header).setStretchFactor(stackLayout(*header).itemAt(0)->widget(), 1);
     stackLayout(*header).setContentsMargins(0, columnHeaderPadding, 0, columnHeaderPadding);
 
-    QWidget* table = column(Stack{.spacing = 0, .padding = groupPadding},
+    QWidget* table = column(Stack{.spacing = 0, .padding = GroupBox::padding},
                             sectionHeading(UIString::levelsAndTimers), header);
     for (const PowerRole role : allPowerRoles) {
         auto* line = new DimmingRow(
@@ -474,8 +444,7 @@ QDialog* DimmingPane::makeForgetAlert(const SavedPowerSource& source, QWidget* p
     const PowerSource::ID id = source.source.id;
     return makeAlert(
         parent,
-        {.title =
-             localized(UIString::forgetSource, {{"source", breakableName(source.displayName())}}),
+        {.title = localized(UIString::forgetSource, {{"source", source.displayName()}}),
          .message = localized(UIString::forgetSourceHelp),
          .buttons = {{.title = localized(UIString::forget),
                       .role = AlertButton::Role::destructive,

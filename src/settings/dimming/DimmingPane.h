@@ -36,9 +36,7 @@ class DimmingPane : public SettingsPane {
 public:
     using PowerModeSection = AutomaticResetSection<std::optional<PowerRole>>;
 
-    /// Shows USB vendor and product names from the application bundle's tables.
-    DimmingPane(PowerSettings& powerSettings, SettingsSelection& selection,
-                QWidget* parent = nullptr);
+    /// `names` tell the vendors and products of the power sources.
     DimmingPane(PowerSettings& powerSettings, SettingsSelection& selection, const USBNames& names,
                 QWidget* parent = nullptr);
     ~DimmingPane() override;

@@ -2,10 +2,10 @@
 
 #include "model/PowerPreferences.h"
 #include "settings/dimming/DelayPicker.h"
-#include "settings/dimming/PopUpButton.h"
-#include "settings/dimming/PowerRoleTile.h"
 #include "ui/Labels.h"
 #include "ui/Layout.h"
+#include "ui/PopUpButton.h"
+#include "ui/PowerRoleTile.h"
 
 #include <QLocale>
 #include <QSignalBlocker>

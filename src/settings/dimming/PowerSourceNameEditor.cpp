@@ -1,9 +1,9 @@
 #include "settings/dimming/PowerSourceNameEditor.h"
 
-#include "settings/arrangements/ArrangementWidgets.h"
 #include "ui/Alerts.h"
 #include "ui/Labels.h"
 #include "ui/Layout.h"
+#include "ui/WrappedText.h"
 
 #include <QDialog>
 #include <QLineEdit>

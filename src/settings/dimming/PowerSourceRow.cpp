@@ -1,12 +1,12 @@
 #include "settings/dimming/PowerSourceRow.h"
 
 #include "platform/USBNames.h"
-#include "settings/arrangements/ArrangementWidgets.h"
-#include "settings/dimming/PopUpButton.h"
 #include "ui/Labels.h"
 #include "ui/Layout.h"
 #include "ui/Palette.h"
+#include "ui/PopUpButton.h"
 #include "ui/Symbols.h"
+#include "ui/WrappedText.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -22,7 +22,6 @@ namespace velmora {
 namespace {
 
 constexpr int lineSpacing = 10;
-constexpr int padding = 8;
 constexpr int headerSpacing = 10;
 constexpr int nameSpacing = 4;
 constexpr int detailSpacing = 4;
@@ -140,8 +139,8 @@ PowerSourceRow::PowerSourceRow(const SavedPowerSource& entry, bool isCurrent, co
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(
-        column(Stack{.spacing = lineSpacing, .padding = padding}, header, details_, reasonLine_));
+    layout->addWidget(column(Stack{.spacing = lineSpacing, .padding = GroupBox::padding}, header,
+                             details_, reasonLine_));
 
     connect(rename_, &QToolButton::clicked, this, [this] {
         if (actions_.rename) {

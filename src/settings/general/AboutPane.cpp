@@ -1,9 +1,9 @@
 #include "settings/general/AboutPane.h"
 
 #include "model/UIString.h"
-#include "settings/general/AccessibleHeading.h"
 #include "settings/general/LicenseSheet.h"
 #include "system/Bundle.h"
+#include "ui/Accessibility.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Layout.h"

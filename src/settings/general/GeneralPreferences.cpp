@@ -6,6 +6,7 @@
 #include "platform/LoginItemController.h"
 #include "ui/Labels.h"
 #include "ui/Layout.h"
+#include "ui/PopUpButton.h"
 #include "ui/SettingsHighlight.h"
 #include "ui/Switch.h"
 
@@ -23,8 +24,6 @@
 namespace velmora {
 namespace {
 
-constexpr int blockSpacing = 14;
-constexpr int blockPadding = 10;
 constexpr int lineSpacing = 6;
 constexpr std::int64_t fewestAttempts = 1;
 constexpr std::int64_t mostAttempts = 10;
@@ -94,9 +93,9 @@ GeneralPreferences::GeneralPreferences(LoginItemController& loginItemController,
       menuBarSettings_(menuBarSettings),
       coordinator_(coordinator) {
     setObjectName(QStringLiteral("generalPreferences"));
-    QWidget* blocks =
-        column(Stack{.spacing = blockSpacing, .padding = blockPadding}, makeLaunchAtLoginBlock(),
-               divider(), makeMenuBarIconBlock(), divider(), makeAttemptLimitBlock());
+    QWidget* blocks = column(Stack{.spacing = GroupBox::spacing, .padding = GroupBox::padding},
+                             makeLaunchAtLoginBlock(), divider(), makeMenuBarIconBlock(), divider(),
+                             makeAttemptLimitBlock());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(groupBox(blocks));
@@ -140,7 +139,7 @@ QWidget* GeneralPreferences::makeLaunchAtLoginBlock() {
 
 QWidget* GeneralPreferences::makeMenuBarIconBlock() {
     const QString title = localized(UIString::showMenuBarIcon);
-    menuBarIcon_ = picker(title);
+    menuBarIcon_ = new PopUpButton(title);
     menuBarIcon_->setObjectName(QStringLiteral("menuBarIcon"));
     for (const MenuBarSettings::Visibility visibility : MenuBarSettings::allVisibilities) {
         menuBarIcon_->addItem(velmora::title(visibility));
@@ -166,7 +165,7 @@ QWidget* GeneralPreferences::makeMenuBarIconBlock() {
 
 QWidget* GeneralPreferences::makeAttemptLimitBlock() {
     const QString title = localized(UIString::attemptLimit);
-    attemptLimit_ = picker(title);
+    attemptLimit_ = new PopUpButton(title);
     attemptLimit_->setObjectName(QStringLiteral("attemptLimit"));
     for (std::int64_t attempts = fewestAttempts; attempts <= mostAttempts; ++attempts) {
         attemptLimit_->addItem(localized(UIString::attempts, attempts));

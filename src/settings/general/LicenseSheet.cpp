@@ -1,7 +1,7 @@
 #include "settings/general/LicenseSheet.h"
 
 #include "model/UIString.h"
-#include "settings/general/AccessibleHeading.h"
+#include "ui/Accessibility.h"
 #include "ui/Alerts.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"

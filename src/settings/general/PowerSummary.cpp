@@ -3,11 +3,12 @@
 #include "model/DelayText.h"
 #include "model/PowerSettings.h"
 #include "model/UIString.h"
-#include "settings/dimming/PowerRoleTile.h"
+#include "settings/DimmingInForce.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Layout.h"
 #include "ui/Palette.h"
+#include "ui/PowerRoleTile.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -17,19 +18,16 @@
 namespace velmora {
 
 PowerSummaryText powerSummaryText(const PowerPreferences& preferences) {
-    const DimmingSchedule schedule = preferences.schedule();
-    PowerSummaryText text{.role = preferences.effectiveRole()};
-    // The blanker takes a delay below one second for never, so a stored negative delay is
-    // described as such too, not as "dims after never".
-    if (schedule.dimAfter < 1) {
+    const DimmingInForce inForce = dimmingInForce(preferences);
+    PowerSummaryText text{.role = inForce.role};
+    if (!inForce.dimAfter) {
         text.dimming = localized(UIString::neverDim);
         return text;
     }
     text.dimming = preferences.delayDescription();
-    text.black =
-        schedule.blackAfter < 1
-            ? localized(UIString::stayDimmed)
-            : localized(UIString::blackLater, {{"delay", durationText(schedule.blackAfter)}});
+    text.black = inForce.blackAfter ? localized(UIString::blackLater,
+                                                {{"delay", durationText(*inForce.blackAfter)}})
+                                    : localized(UIString::stayDimmed);
     return text;
 }
 

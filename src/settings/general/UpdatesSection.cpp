@@ -1,8 +1,8 @@
 #include "settings/general/UpdatesSection.h"
 
 #include "model/UIString.h"
-#include "settings/general/AccessibleHeading.h"
 #include "system/Updater.h"
+#include "ui/Accessibility.h"
 #include "ui/Labels.h"
 #include "ui/Layout.h"
 #include "ui/Switch.h"

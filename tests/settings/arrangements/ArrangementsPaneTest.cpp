@@ -4,14 +4,15 @@
 #include "settings/AutomaticResetSection.h"
 #include "settings/arrangements/ArrangementEditor.h"
 #include "settings/arrangements/ArrangementRadio.h"
-#include "settings/arrangements/ArrangementWidgets.h"
 #include "settings/arrangements/LayoutPreview.h"
 #include "settings/arrangements/PortLayoutsGroup.h"
 #include "settings/arrangements/SavedLayoutsGroup.h"
+#include "ui/ActivityIndicator.h"
 #include "ui/DisabledReason.h"
 #include "ui/Environment.h"
 #include "ui/Labels.h"
 #include "ui/SettingsHighlight.h"
+#include "ui/WrappedText.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -712,7 +713,8 @@ TEST_F(ArrangementsPaneTest, NamesFromOutsideAreShownAsTheyAre) {
     QDialog* alert = shown(sectionA().deleting());
     ASSERT_TRUE(alert);
     EXPECT_EQ(qobject_cast<QMessageBox*>(alert)->textFormat(), Qt::PlainText);
-    EXPECT_EQ(qobject_cast<QMessageBox*>(alert)->text(),
+    // With the break points that let the alert wrap a long word.
+    EXPECT_EQ(qobject_cast<QMessageBox*>(alert)->text().remove(QChar(0x200B)),
               QStringLiteral("Delete “%1”?").arg(longName));
 }
 

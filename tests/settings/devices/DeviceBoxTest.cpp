@@ -3,8 +3,9 @@
 
 #include "DevicesPaneFixture.h"
 #include "model/DelayText.h"
-#include "settings/devices/DevicesPaneViews.h"
+#include "ui/ElidedLabel.h"
 #include "ui/SettingsHighlight.h"
+#include "ui/StatusDot.h"
 #include "ui/Switch.h"
 
 #include <QAbstractItemView>
@@ -375,7 +376,8 @@ TEST_F(DeviceBoxTest, OutsideNamesArePlainTextAndKeepTheBoxInItsWidth) {
     ASSERT_NE(alert(), nullptr);
     EXPECT_EQ(alert()->textFormat(), Qt::PlainText);
     EXPECT_TRUE(alert()->text().contains("<b>A&B</b>"));
-    EXPECT_LT(alert()->text().size(), odd.displayName.size()) << "cut short in the title";
+    EXPECT_TRUE(alert()->text().remove(QChar(0x200B)).contains(odd.displayName))
+        << "whole in the title, which wraps it";
 }
 
 TEST_F(DeviceBoxTest, ARedrawKeepsTheBoxesAndTheFocusAndWritesNothing) {

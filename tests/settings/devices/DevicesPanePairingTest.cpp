@@ -3,7 +3,7 @@
 // the device boxes.
 
 #include "DevicesPaneFixture.h"
-#include "settings/devices/DevicesPaneViews.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Labels.h"
 
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "settings/dimming/DelayPicker.h"
 #include "settings/dimming/DimmingRow.h"
 #include "settings/dimming/DimmingTesting.h"
-#include "settings/dimming/PopUpButton.h"
+#include "ui/PopUpButton.h"
 
 #include <QDialog>
 #include <QKeyEvent>

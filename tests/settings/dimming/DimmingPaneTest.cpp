@@ -8,19 +8,20 @@
 #include "model/DelayText.h"
 #include "platform/PowerSourceMonitor.h"
 #include "platform/USBNames.h"
-#include "settings/arrangements/ArrangementWidgets.h"
 #include "settings/dimming/CustomDelay.h"
 #include "settings/dimming/DelayPicker.h"
 #include "settings/dimming/DimmingRow.h"
 #include "settings/dimming/DimmingTesting.h"
-#include "settings/dimming/PopUpButton.h"
 #include "settings/dimming/PowerSourceNameEditor.h"
 #include "settings/dimming/PowerSourceRow.h"
 #include "support/MainLoop.h"
 #include "system/Bundle.h"
 #include "system/simulated/SimulatedPower.h"
 #include "system/simulated/SimulatedRegistry.h"
+#include "ui/ActivityIndicator.h"
 #include "ui/Environment.h"
+#include "ui/PopUpButton.h"
+#include "ui/WrappedText.h"
 
 #include <QLabel>
 #include <QLineEdit>

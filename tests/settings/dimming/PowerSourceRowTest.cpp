@@ -6,10 +6,10 @@
 
 #include "harness/Testing.h"
 #include "platform/USBNames.h"
-#include "settings/arrangements/ArrangementWidgets.h"
-#include "settings/dimming/PopUpButton.h"
 #include "system/Bundle.h"
+#include "ui/PopUpButton.h"
 #include "ui/Symbols.h"
+#include "ui/WrappedText.h"
 
 #include <QLabel>
 #include <QPushButton>

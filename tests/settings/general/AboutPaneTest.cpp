@@ -4,11 +4,11 @@
 
 #include "harness/Testing.h"
 #include "model/UIString.h"
-#include "settings/general/AccessibleHeading.h"
 #include "settings/general/LicenseSheet.h"
 #include "system/Bundle.h"
 #include "ui/Layout.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -185,7 +185,9 @@ TEST(AboutPaneTest, ListsTheSixAcknowledgementsInOrderWithDividersBetweenThem) {
 
     auto& heading = *view.pane.findChild<QLabel*>("acknowledgementsHeading");
     EXPECT_EQ(heading.text(), localized(UIString::softwareLicenses));
-    EXPECT_TRUE(isMarkedAsHeading(heading));
+    const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&heading);
+    EXPECT_EQ(accessible->role(), QAccessible::Heading);
+    EXPECT_EQ(accessible->text(QAccessible::Name), localized(UIString::softwareLicenses));
 }
 
 TEST(AboutPaneTest, ARowOpensItsNoticeWhichCopiesAsPlainText) {

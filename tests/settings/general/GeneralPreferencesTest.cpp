@@ -288,10 +288,12 @@ TEST_F(GeneralPreferencesTest, TheMenuBarIconPickerStoresTheChoiceAndShowsItsNot
     EXPECT_EQ(menuBarIcon().currentIndex(), 2);
     EXPECT_FALSE(whenDetectedNote.isVisible());
 
-    // From the keyboard too.
+    // An arrow key opens the pop-up and chooses nothing by itself.
     menuBarIcon().setFocus();
     QTest::keyClick(&menuBarIcon(), Qt::Key_Up);
-    EXPECT_EQ(stored.visibility(), Visibility::whenDetected);
+    EXPECT_TRUE(menuBarIcon().view()->isVisible());
+    EXPECT_EQ(stored.visibility(), Visibility::whenConnected);
+    menuBarIcon().hidePopup();
 }
 
 TEST_F(GeneralPreferencesTest, TheAttemptPickerSetsTheCoordinatorsLimit) {

@@ -5,7 +5,6 @@
 
 #include "harness/Testing.h"
 #include "model/UIString.h"
-#include "settings/general/AccessibleHeading.h"
 #include "system/simulated/SimulatedUpdater.h"
 #include "ui/Switch.h"
 

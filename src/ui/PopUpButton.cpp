@@ -1,7 +1,8 @@
-#include "settings/dimming/PopUpButton.h"
+#include "ui/PopUpButton.h"
 
 #include "ui/Fonts.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QWheelEvent>
 
@@ -13,6 +14,11 @@ PopUpButton::PopUpButton(const QString& label, QWidget* parent) : QComboBox(pare
     setFont(velmora::font(TextStyle::body));
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(label);
+    // Qt 6.4's style-sheet style does not count the frame of the pop-up list as a widget that it
+    // styles, and so never forgets what it cached for that frame, even once the frame is gone: a
+    // pane built anew at each visit would leave one entry behind for each of its buttons. With a
+    // style sheet of its own the frame is styled, and its entry goes with it.
+    view()->parentWidget()->setStyleSheet(QStringLiteral("QFrame {}"));
 }
 
 void PopUpButton::keyPressEvent(QKeyEvent* event) {

@@ -1,4 +1,4 @@
-#include "settings/dimming/PowerRoleTile.h"
+#include "ui/PowerRoleTile.h"
 
 #include "ui/Symbols.h"
 

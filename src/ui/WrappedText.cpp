@@ -1,0 +1,117 @@
+#include "ui/WrappedText.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+/// A line never gets narrower than this, so that a narrow column still shows a word or two.
+constexpr int narrowestLine = 60;
+/// Nor asks for more than this, so that a long name wraps before it widens the pane.
+constexpr int widestLine = 400;
+/// Room enough for any line.
+constexpr qreal unboundedLine = 1e6;
+
+/// The width of `text` on one line as the layout that wraps it measures it, rounded up: the
+/// font's own rounded advance can fall short of it by a fraction of a point, and then a text that
+/// fits wraps.
+int oneLineWidth(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return 0;
+    }
+    line.setLineWidth(unboundedLine);
+    layout.endLayout();
+    return static_cast<int>(std::ceil(line.naturalTextWidth()));
+}
+
+} // namespace
+
+WrappedText::WrappedText(const QString& text, const QFont& font, int maximumLines, QWidget* parent)
+    : QWidget(parent), text_(text), maximumLines_(std::max(1, maximumLines)) {
+    setFont(font);
+    setAccessibleName(text);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void WrappedText::setText(const QString& text) {
+    if (text == text_) {
+        return;
+    }
+    text_ = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+QStringList WrappedText::lines(int width) const {
+    if (text_.isEmpty() || width <= 0) {
+        return {};
+    }
+    QTextLayout layout(text_, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    int restStart = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (int(lines.size()) == maximumLines_ - 1) {
+            restStart = line.textStart();
+            lines.push_back(text_.mid(restStart));
+            break;
+        }
+        lines.push_back(text_.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    if (!lines.isEmpty()) {
+        // The last line takes what is left, shortened to fit.
+        QString& last = lines.back();
+        last = QFontMetrics(font()).elidedText(last.simplified(), Qt::ElideRight, width);
+    }
+    for (QString& line : lines) {
+        line = line.trimmed();
+    }
+    return lines;
+}
+
+QSize WrappedText::sizeHint() const {
+    const int width = std::clamp(oneLineWidth(text_, font()), narrowestLine, widestLine);
+    return {width, heightForWidth(width)};
+}
+
+QSize WrappedText::minimumSizeHint() const {
+    return {narrowestLine, QFontMetrics(font()).height()};
+}
+
+int WrappedText::heightForWidth(int width) const {
+    const int count = std::max<qsizetype>(1, lines(width).size());
+    return count * QFontMetrics(font()).height();
+}
+
+void WrappedText::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const int lineHeight = QFontMetrics(font()).height();
+    int top = 0;
+    const Qt::Alignment alignment =
+        (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    for (const QString& line : lines(width())) {
+        painter.drawText(QRect(0, top, width(), lineHeight), alignment | Qt::TextSingleLine, line);
+        top += lineHeight;
+    }
+}
+
+} // namespace velmora
