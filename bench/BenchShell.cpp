@@ -68,34 +68,11 @@ QString describeObject(const QObject& object) {
 
 BenchShell::BenchShell(SimulatedMacSetup setup)
     : mac(loop, root.path(), setup),
-      bundle(VELMORA_BUNDLE),
-      files(mac),
-      codeSigning(bundle.path()),
+      desktop(loop, mac, Bundle(VELMORA_BUNDLE)),
+      windowServer(loop, mac),
       process("Velmora"),
-      system{
-          .loop = loop,
-          .bundle = bundle,
-          .userDefaults = mac.userDefaults(),
-          .displays = mac.displays(),
-          .registry = mac.registry(),
-          .hid = mac.hid(),
-          .power = mac.power(),
-          .networkStore = mac.networkStore(),
-          .runtime = mac.runtime(),
-          .notifications = mac.notifications(),
-          .session = mac.session(),
-          .application = process,
-          .workspace = workspace,
-          .files = files,
-          .codeSigning = codeSigning,
-          .loginItem = loginItems,
-          .updater = updater,
-          .statusBar = statusBar,
-          .overlayPanels = mac.overlayPanels(),
-          .windowTraits = mac.windowTraits(),
-      },
-      knownDisplays(mac.displays().snapshot()),
-      delegate(system, {bundle.path() + "/Contents/MacOS/Velmora"},
+      system(desktop.systemFor(process, mac.runtime())),
+      delegate(system, {desktop.bundle.path() + "/Contents/MacOS/Velmora"},
                QCoreApplication::applicationPid()) {
     process.onTerminate = [this] { delegate.applicationWillTerminate(); };
 }
@@ -111,25 +88,11 @@ void BenchShell::launch() {
 }
 
 void BenchShell::settle() {
-    loop.settle();
-    for (int round = 0; round < 8; ++round) {
-        std::vector<SimulatedDisplay> displays = mac.displays().snapshot();
-        if (displays == knownDisplays) {
-            return;
-        }
-        knownDisplays = std::move(displays);
-        mac.notifications().post(Notifications::Center::process,
-                                 NotificationName::didChangeScreenParameters);
-        loop.settle();
-    }
+    windowServer.settle();
 }
 
 void BenchShell::wait(Duration duration) {
-    const Duration end = loop.now() + duration;
-    while (loop.now() < end) {
-        loop.advance(std::min(end - loop.now(), Duration(100ms)));
-        settle();
-    }
+    windowServer.advance(duration);
 }
 
 void BenchShell::plug(const QString& serial) {

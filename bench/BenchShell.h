@@ -10,16 +10,11 @@
 #include "support/MainLoop.h"
 #include "system/Bundle.h"
 #include "system/FourCharCode.h"
-#include "system/Notifications.h"
 #include "system/System.h"
 #include "system/simulated/SimulatedApplication.h"
-#include "system/simulated/SimulatedCodeSigning.h"
-#include "system/simulated/SimulatedFiles.h"
-#include "system/simulated/SimulatedLoginItemService.h"
+#include "system/simulated/SimulatedDesktop.h"
 #include "system/simulated/SimulatedMac.h"
-#include "system/simulated/SimulatedStatusBar.h"
-#include "system/simulated/SimulatedUpdater.h"
-#include "system/simulated/SimulatedWorkspace.h"
+#include "system/simulated/SimulatedWindowServer.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -73,16 +68,10 @@ public:
     QTemporaryDir root;
     MainLoop loop{MainLoop::Clock::manual};
     SimulatedMac mac;
-    const Bundle bundle;
-    SimulatedFiles files;
-    SimulatedCodeSigning codeSigning;
-    SimulatedWorkspace workspace;
-    SimulatedLoginItemService loginItems;
-    SimulatedUpdater updater;
-    SimulatedStatusBar statusBar;
+    SimulatedDesktop desktop;
+    SimulatedWindowServer windowServer;
     SimulatedApplication process;
     const System system;
-    std::vector<SimulatedDisplay> knownDisplays;
     AppDelegate delegate;
 };
 

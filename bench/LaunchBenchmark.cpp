@@ -2,6 +2,8 @@
 // in turns in the same run: the time from starting the process to its status item (to the shown
 // menu for the bare program), and the resident memory at that moment.
 
+#include "RunBenchmarks.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -188,11 +190,5 @@ BENCHMARK(BM_LaunchToStatusItem)
 
 int main(int argc, char** argv) {
     const QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velmora::bench::runBenchmarks(argc, argv);
 }

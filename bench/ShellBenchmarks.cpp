@@ -3,6 +3,7 @@
 // settings panes with three paired iPads, and its memory over many rounds of use.
 
 #include "BenchShell.h"
+#include "RunBenchmarks.h"
 #include "app/IdleDisplayBlanker.h"
 #include "model/UIString.h"
 #include "platform/PowerSourceMonitor.h"
@@ -236,7 +237,7 @@ void BM_OpenStatusMenu(benchmark::State& state) {
         QMenu& menu = *shell->delegate.statusMenu();
         for (auto _ : state) {
             const Clock::time_point start = Clock::now();
-            shell->statusBar.click();
+            shell->desktop.statusBar.click();
             processEvents();
             state.SetIterationTime(secondsSince(start));
             if (!menu.isVisible()) {
@@ -283,7 +284,7 @@ BENCHMARK(BM_SwitchPane)
 void useOnce(BenchShell& shell) {
     shell.plug("A");
     shell.wait(connectTime);
-    shell.statusBar.click();
+    shell.desktop.statusBar.click();
     processEvents();
     shell.delegate.statusMenu()->close();
     processEvents();
@@ -353,11 +354,5 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     velmora::useTextsFrom(VELMORA_BUNDLE "/Contents/Resources");
     qInstallMessageHandler(velmora::bench::keepErrorsOnly);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velmora::bench::runBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // the table. Each iteration starts this program afresh, so that nothing has been read or
 // allocated before; the new process times its own look-ups and prints them.
 
+#include "RunBenchmarks.h"
 #include "model/UIString.h"
 #include "platform/USBNames.h"
 #include "system/Bundle.h"
@@ -91,11 +92,5 @@ int main(int argc, char** argv) {
         return lookUpOnce();
     }
     const QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velmora::bench::runBenchmarks(argc, argv);
 }

@@ -165,7 +165,7 @@ TEST(AppDelegateTest, ReopeningWithAHiddenStatusItemShowsTheMenuBarIconSetting) 
     EXPECT_EQ(shell.presented(), std::nullopt);
 
     shell.delegate.menuBarSettings()->setVisibility(MenuBarSettings::Visibility::never);
-    ASSERT_FALSE(shell.statusBar.item()->visible);
+    ASSERT_FALSE(shell.desktop.statusBar.item()->visible);
     EXPECT_FALSE(shell.delegate.applicationShouldHandleReopen());
     EXPECT_EQ(shell.presented(),
               ShownSettings({SettingsPaneKind::general, SettingsTarget::menuBarIcon()}));
@@ -211,7 +211,7 @@ TEST(AppDelegateTest, AUSBMonitorThatCannotStartIsReportedAndTheRestRunsOn) {
     EXPECT_TRUE(shell.delegate.coordinator()->attachedDevices().empty());
     shell.delegate.menuNeedsUpdate();
     EXPECT_GT(shell.delegate.statusMenu()->actions().size(), 3);
-    EXPECT_TRUE(shell.statusBar.item()->visible);
+    EXPECT_TRUE(shell.desktop.statusBar.item()->visible);
 }
 
 /// The first column, from the left, in which a row of the menu draws anything darker than its
@@ -234,7 +234,7 @@ TEST(AppDelegateTest, ThePlainItemsOfTheStatusMenuStartWhereItsOwnRowsStart) {
     shell.launch();
     shell.plug("A");
     shell.wait(connectTime);
-    ASSERT_TRUE(shell.statusBar.click());
+    ASSERT_TRUE(shell.desktop.statusBar.click());
     QMenu& menu = *shell.delegate.statusMenu();
     ASSERT_TRUE(menu.isVisible());
     const QImage image = menu.grab().toImage();
@@ -297,7 +297,7 @@ TEST(AppDelegateTest, EventsBeforeTheStartAndAfterTheStopChangeNothing) {
         postEveryNotification(shell.mac.notifications());
         shell.wait(10s);
         EXPECT_TRUE(shell.mac.sidecar().requests().empty());
-        EXPECT_EQ(shell.statusBar.item(), std::nullopt);
+        EXPECT_EQ(shell.desktop.statusBar.item(), std::nullopt);
         EXPECT_EQ(shell.presented(), std::nullopt);
         EXPECT_EQ(delegate.blanker().sidecarID(), std::nullopt);
     }
@@ -310,7 +310,7 @@ TEST(AppDelegateTest, EventsBeforeTheStartAndAfterTheStopChangeNothing) {
         shell.process.terminate();
         shell.settle();
         const auto requests = shell.mac.sidecar().requests();
-        const std::optional<SimulatedStatusBar::Item> item = shell.statusBar.item();
+        const std::optional<SimulatedStatusBar::Item> item = shell.desktop.statusBar.item();
         ASSERT_EQ(requests.size(), 1U);
 
         shell.plug("B");
@@ -320,7 +320,7 @@ TEST(AppDelegateTest, EventsBeforeTheStartAndAfterTheStopChangeNothing) {
         shell.delegate.presentSettings(SettingsPaneKind::devices, std::nullopt);
         shell.wait(10s);
         EXPECT_EQ(shell.mac.sidecar().requests(), requests);
-        EXPECT_EQ(shell.statusBar.item()->toolTip, item->toolTip);
+        EXPECT_EQ(shell.desktop.statusBar.item()->toolTip, item->toolTip);
         EXPECT_EQ(shell.presented(), std::nullopt);
         EXPECT_EQ(shell.delegate.blanker().sidecarID(), std::nullopt);
         EXPECT_FALSE(shell.anyPanelVisible());

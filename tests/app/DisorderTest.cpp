@@ -23,6 +23,7 @@
 #include "model/UIString.h"
 #include "platform/SessionLock.h"
 #include "platform/USBDeviceMonitor.h"
+#include "system/Notifications.h"
 
 #include <QApplication>
 #include <QDir>

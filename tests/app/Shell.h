@@ -8,16 +8,11 @@
 #include "support/MainLoop.h"
 #include "system/Bundle.h"
 #include "system/FourCharCode.h"
-#include "system/Notifications.h"
 #include "system/System.h"
 #include "system/simulated/SimulatedApplication.h"
-#include "system/simulated/SimulatedCodeSigning.h"
-#include "system/simulated/SimulatedFiles.h"
-#include "system/simulated/SimulatedLoginItemService.h"
+#include "system/simulated/SimulatedDesktop.h"
 #include "system/simulated/SimulatedMac.h"
-#include "system/simulated/SimulatedStatusBar.h"
-#include "system/simulated/SimulatedUpdater.h"
-#include "system/simulated/SimulatedWorkspace.h"
+#include "system/simulated/SimulatedWindowServer.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -41,60 +36,20 @@ struct ShownSettings {
 /// except the process itself, so that one program after another can run on it. It reports each
 /// change of the displays as the window server does.
 struct ShellMac {
-    explicit ShellMac(SimulatedMacSetup setup = {})
-        : mac(loop, root.path(), setup), files(mac), codeSigning(bundle.path()) {}
+    explicit ShellMac(SimulatedMacSetup setup = {}) : mac(loop, root.path(), setup) {}
 
     /// All that a program in `process` reaches of this Mac, its object runtime being `runtime`.
     System systemFor(Application& process, ObjectRuntime& runtime) {
-        return System{
-            .loop = loop,
-            .bundle = bundle,
-            .userDefaults = mac.userDefaults(),
-            .displays = mac.displays(),
-            .registry = mac.registry(),
-            .hid = mac.hid(),
-            .power = mac.power(),
-            .networkStore = mac.networkStore(),
-            .runtime = runtime,
-            .notifications = mac.notifications(),
-            .session = mac.session(),
-            .application = process,
-            .workspace = workspace,
-            .files = files,
-            .codeSigning = codeSigning,
-            .loginItem = loginItems,
-            .updater = updater,
-            .statusBar = statusBar,
-            .overlayPanels = mac.overlayPanels(),
-            .windowTraits = mac.windowTraits(),
-        };
+        return desktop.systemFor(process, runtime);
     }
 
     /// The arguments that the program is started with.
-    QStringList arguments() const { return {bundle.path() + "/Contents/MacOS/Velmora"}; }
+    QStringList arguments() const { return {desktop.bundle.path() + "/Contents/MacOS/Velmora"}; }
 
     /// Runs what is due and, as the window server does, reports a change of the displays.
-    void settle() {
-        loop.settle();
-        for (int round = 0; round < 8; ++round) {
-            std::vector<SimulatedDisplay> displays = mac.displays().snapshot();
-            if (displays == knownDisplays) {
-                return;
-            }
-            knownDisplays = std::move(displays);
-            mac.notifications().post(Notifications::Center::process,
-                                     NotificationName::didChangeScreenParameters);
-            loop.settle();
-        }
-    }
+    void settle() { windowServer.settle(); }
 
-    void wait(Duration duration) {
-        const Duration end = loop.now() + duration;
-        while (loop.now() < end) {
-            loop.advance(std::min(end - loop.now(), Duration(100ms)));
-            settle();
-        }
-    }
+    void wait(Duration duration) { windowServer.advance(duration); }
 
     void plug(const QString& serial) {
         ASSERT_TRUE(mac.usb().plug(serial));
@@ -122,14 +77,8 @@ struct ShellMac {
     QTemporaryDir root;
     MainLoop loop{MainLoop::Clock::manual};
     SimulatedMac mac;
-    const Bundle bundle{VELMORA_BUNDLE};
-    SimulatedFiles files;
-    SimulatedCodeSigning codeSigning;
-    SimulatedWorkspace workspace;
-    SimulatedLoginItemService loginItems;
-    SimulatedUpdater updater;
-    SimulatedStatusBar statusBar;
-    std::vector<SimulatedDisplay> knownDisplays = mac.displays().snapshot();
+    SimulatedDesktop desktop{loop, mac, Bundle(VELMORA_BUNDLE)};
+    SimulatedWindowServer windowServer{loop, mac};
 };
 
 /// The program as `main` assembles it, on a Mac of its own.

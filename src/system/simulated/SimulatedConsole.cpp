@@ -157,7 +157,7 @@ std::optional<double> number(const QString& word) {
 } // namespace
 
 SimulatedConsole::SimulatedConsole(Parts parts)
-    : parts_(parts), knownDisplays_(parts.mac.displays().snapshot()) {
+    : parts_(parts), windowServer_(parts.loop, parts.mac) {
     qApp->installEventFilter(this);
 }
 
@@ -403,12 +403,7 @@ Answer SimulatedConsole::wait(const QString& seconds) {
     const Duration duration(std::llround(*value * 1000));
     MainLoop& loop = parts_.loop;
     if (loop.clock() == MainLoop::Clock::manual) {
-        // The displays may change on the way, and the application hears of it when a Mac would.
-        const Duration end = loop.now() + duration;
-        while (loop.now() < end) {
-            loop.advance(std::min(end - loop.now(), 100ms));
-            settle();
-        }
+        windowServer_.advance(duration);
         return done();
     }
     QEventLoop waiting;
@@ -548,19 +543,7 @@ Answer SimulatedConsole::state() const {
 // ---- Settling ----
 
 void SimulatedConsole::settle() {
-    // A display change may lead to another, as when a temporary display goes; but not for ever.
-    constexpr int maximumRounds = 16;
-    parts_.loop.settle();
-    for (int round = 0; round < maximumRounds; ++round) {
-        std::vector<SimulatedDisplay> displays = parts_.mac.displays().snapshot();
-        if (displays == knownDisplays_) {
-            return;
-        }
-        knownDisplays_ = std::move(displays);
-        parts_.mac.notifications().post(Notifications::Center::process,
-                                        NotificationName::didChangeScreenParameters);
-        parts_.loop.settle();
-    }
+    windowServer_.settle();
 }
 
 // ---- Input ----

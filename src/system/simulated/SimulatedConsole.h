@@ -1,7 +1,7 @@
 #pragma once
 
 #include "system/Application.h"
-#include "system/simulated/SimulatedDisplays.h"
+#include "system/simulated/SimulatedWindowServer.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -106,7 +106,7 @@ private:
     bool busy_ = false;
     /// Whether each command under way, the outermost first, has been answered.
     std::vector<bool> answered_;
-    std::vector<SimulatedDisplay> knownDisplays_;
+    SimulatedWindowServer windowServer_;
 };
 
 } // namespace velmora

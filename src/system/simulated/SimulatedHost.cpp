@@ -8,14 +8,9 @@
 #include "system/System.h"
 #include "system/simulated/SimulatedAppearance.h"
 #include "system/simulated/SimulatedApplication.h"
-#include "system/simulated/SimulatedCodeSigning.h"
 #include "system/simulated/SimulatedConsole.h"
-#include "system/simulated/SimulatedFiles.h"
-#include "system/simulated/SimulatedLoginItemService.h"
+#include "system/simulated/SimulatedDesktop.h"
 #include "system/simulated/SimulatedMacWindow.h"
-#include "system/simulated/SimulatedStatusBar.h"
-#include "system/simulated/SimulatedUpdater.h"
-#include "system/simulated/SimulatedWorkspace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,33 +64,10 @@ public:
         : application_(argc, argv),
           loop_(clockFromEnvironment()),
           mac_(loop_, simulatedRoot(), setup.mac),
-          bundle_(Bundle::main()),
-          files_(mac_),
-          codeSigning_(bundle_.path()),
+          desktop_(loop_, mac_, Bundle::main()),
           process_(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
-          system_{
-              .loop = loop_,
-              .bundle = bundle_,
-              .userDefaults = mac_.userDefaults(),
-              .displays = mac_.displays(),
-              .registry = mac_.registry(),
-              .hid = mac_.hid(),
-              .power = mac_.power(),
-              .networkStore = mac_.networkStore(),
-              .runtime = mac_.runtime(),
-              .notifications = mac_.notifications(),
-              .session = mac_.session(),
-              .application = process_,
-              .workspace = workspace_,
-              .files = files_,
-              .codeSigning = codeSigning_,
-              .loginItem = loginItems_,
-              .updater = updater_,
-              .statusBar = statusBar_,
-              .overlayPanels = mac_.overlayPanels(),
-              .windowTraits = mac_.windowTraits(),
-          },
-          console_({loop_, mac_, statusBar_, loginItems_, process_, appearance_}),
+          system_(desktop_.systemFor(process_, mac_.runtime())),
+          console_({loop_, mac_, desktop_.statusBar, desktop_.loginItems, process_, appearance_}),
           launch_(setup.launch) {
         QApplication::setQuitOnLastWindowClosed(false);
         appearance_.apply(SimulatedAppearance::Mode::light);
@@ -141,7 +113,7 @@ private:
             return;
         }
         window_ = std::make_unique<SimulatedMacWindow>(
-            mac_, statusBar_, [this](const QString& line) { console_.enter(line); });
+            mac_, desktop_.statusBar, [this](const QString& line) { console_.enter(line); });
         console_.onAnswered = [this] { window_->refresh(); };
         window_->show();
     }
@@ -149,14 +121,8 @@ private:
     QApplication application_;
     MainLoop loop_;
     SimulatedMac mac_;
-    const Bundle bundle_;
-    SimulatedFiles files_;
-    SimulatedCodeSigning codeSigning_;
-    SimulatedWorkspace workspace_;
+    SimulatedDesktop desktop_;
     SimulatedAppearance appearance_;
-    SimulatedLoginItemService loginItems_;
-    SimulatedUpdater updater_;
-    SimulatedStatusBar statusBar_;
     SimulatedApplication process_;
     const System system_;
     SimulatedConsole console_;
