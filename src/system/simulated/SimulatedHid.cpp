@@ -18,6 +18,9 @@ namespace {
 
 const QString reportIntervalKey = QStringLiteral("ReportInterval");
 
+/// The calls kept for `calls()`: a program that reads the stand all day asks for thousands.
+constexpr qsizetype keptCalls = 1000;
+
 constexpr double unitsPerG = 65536;
 constexpr std::size_t xOffset = 6;
 constexpr std::size_t yOffset = 10;
@@ -247,6 +250,9 @@ int SimulatedHid::reportsDelivered() const {
 
 void SimulatedHid::record(const QString& call) {
     const std::lock_guard lock(mutex_);
+    if (calls_.size() == keptCalls) {
+        calls_.removeFirst();
+    }
     calls_ << call;
 }
 

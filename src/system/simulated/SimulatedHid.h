@@ -77,7 +77,7 @@ public:
     std::optional<EntryID> driverService() const { return driver_; }
 
     void setFaults(HidFaults faults);
-    /// What was asked of the devices so far, in order.
+    /// What was asked of the devices lately, in order: the last thousand calls.
     QStringList calls() const;
     /// The reports delivered so far.
     int reportsDelivered() const;
