@@ -4,10 +4,13 @@
 
 #include "app/AppDelegate.h"
 
+#include "app/ApplicationInstaller.h"
 #include "app/Shell.h"
+#include "app/SingleInstanceLock.h"
 #include "coordinator/AutoConnectCoordinator.h"
 #include "harness/LogCapture.h"
 #include "harness/Testing.h"
+#include "model/ConfigurationProfile.h"
 #include "model/MenuBarSettings.h"
 #include "model/UIString.h"
 #include "platform/SidecarClient.h"
@@ -20,6 +23,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
@@ -28,6 +34,8 @@
 #include <QWidgetAction>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -73,6 +81,190 @@ public:
 private:
     QTimer timer_;
 };
+
+/// Stores `visibility` as the menu-bar icon setting, as an earlier run left it.
+void storeVisibility(ShellMac& mac, const char* visibility) {
+    ConfigurationProfile::load(mac.mac.userDefaults())
+        ->set(Value(visibility), MenuBarSettings::key);
+}
+
+TEST(AppDelegateTest, OnlyAnOpenApplicationEventForNoLoginOrServiceItemIsInteractive) {
+    const std::uint32_t open = fourCharCode("oapp");
+    const std::pair<std::optional<LaunchEvent>, bool> cases[] = {
+        {std::nullopt, false},
+        {LaunchEvent{.eventID = open}, true},
+        {LaunchEvent{.eventID = open, .launchKind = fourCharCode("lgit")}, false},
+        {LaunchEvent{.eventID = open, .launchKind = fourCharCode("svit")}, false},
+        {LaunchEvent{.eventID = open, .launchKind = fourCharCode("xxxx")}, true},
+        {LaunchEvent{.eventID = fourCharCode("odoc")}, false},
+    };
+    for (const auto& [event, interactive] : cases) {
+        EXPECT_EQ(AppDelegate::isInteractiveLaunch(event), interactive)
+            << (event ? event->eventID : 0) << " " << (event ? event->launchKind.value_or(0) : 0);
+    }
+}
+
+/// The program as `main` assembles it, started by the installer whose process id this is.
+struct InstalledShell : ShellMac {
+    static constexpr std::int32_t installerProcessID = 4242;
+
+    InstalledShell()
+        : process("Velmora"),
+          system(systemFor(process, mac.runtime())),
+          delegate(system,
+                   arguments() << ApplicationInstaller::installerProcessIDOption +
+                                      QString::number(installerProcessID),
+                   QCoreApplication::applicationPid()) {
+        process.onTerminate = [this] { delegate.applicationWillTerminate(); };
+    }
+
+    SimulatedApplication process;
+    const System system;
+    AppDelegate delegate;
+};
+
+TEST(AppDelegateTest, ALaunchThatMayNotRunEndsBeforeItMakesAnything) {
+    const auto thisProcess = static_cast<std::int32_t>(QCoreApplication::applicationPid());
+    const QString lockFailure = SystemError::fromErrno(ENOTDIR).description;
+    struct Case {
+        const char* name;
+        std::function<void(InstalledShell&, SingleInstanceLock& elsewhere)> arrange;
+        bool ends;
+        std::vector<Alert> alerts;
+        std::optional<QString> logged;
+    };
+    const Case cases[] = {
+        {"another instance holds the lock",
+         [](InstalledShell& shell, SingleInstanceLock& elsewhere) {
+             ASSERT_TRUE(elsewhere.acquire(SingleInstanceLock::lockFilePath(
+                 shell.desktop.files, shell.desktop.bundle.identifier())));
+         },
+         true,
+         {},
+         "Application notice: Another instance is already running; exiting"},
+        {"the lock cannot be taken",
+         [](InstalledShell& shell, SingleInstanceLock&) {
+             // A file where the lock's folder belongs.
+             const QString folder =
+                 QFileInfo(SingleInstanceLock::lockFilePath(shell.desktop.files,
+                                                            shell.desktop.bundle.identifier()))
+                     .path();
+             ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+             ASSERT_TRUE(QFile(folder).open(QIODevice::WriteOnly));
+         },
+         true,
+         {{localized(UIString::startFailed), lockFailure}},
+         "Application error: Unable to acquire the application lock: <private>"},
+        {"an earlier build runs",
+         [](InstalledShell& shell, SingleInstanceLock&) {
+             shell.desktop.workspace.setRunningApplications(
+                 shell.desktop.bundle.identifier(),
+                 {{.processID = 77, .isFinishedLaunching = true, .isTerminated = false}});
+         },
+         true,
+         {},
+         "Application notice: An earlier build is running; exiting"},
+        {"only this process, its installer and copies that do not run",
+         [thisProcess](InstalledShell& shell, SingleInstanceLock&) {
+             shell.desktop.workspace.setRunningApplications(
+                 shell.desktop.bundle.identifier(),
+                 {{.processID = thisProcess, .isFinishedLaunching = true},
+                  {.processID = InstalledShell::installerProcessID, .isFinishedLaunching = true},
+                  {.processID = 78, .isFinishedLaunching = false},
+                  {.processID = 79, .isFinishedLaunching = true, .isTerminated = true}});
+         },
+         false,
+         {},
+         std::nullopt},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        InstalledShell shell;
+        SingleInstanceLock elsewhere;
+        test.arrange(shell, elsewhere);
+        const LogCapture log;
+        AlertCatcher catcher;
+
+        shell.delegate.applicationDidFinishLaunching(LaunchEvent{.eventID = fourCharCode("oapp")});
+        shell.settle();
+
+        EXPECT_EQ(shell.process.isTerminating(), test.ends);
+        EXPECT_EQ(catcher.alerts, test.alerts);
+        if (test.logged) {
+            EXPECT_THAT(log.lines(), testing::Contains(*test.logged));
+        } else {
+            const QStringList lines = log.lines();
+            EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const QString& line) {
+                return line.endsWith("exiting");
+            })) << lines.join('\n').toStdString();
+        }
+        // Nothing of the running application was made or started.
+        EXPECT_EQ(shell.desktop.statusBar.item().has_value(), !test.ends);
+        EXPECT_EQ(shell.desktop.updater.isStarted(), !test.ends);
+        EXPECT_EQ(shell.delegate.coordinator() != nullptr, !test.ends);
+    }
+}
+
+TEST(AppDelegateTest, UnderATestHostTheLaunchDoesNothingAtAll) {
+    Shell shell;
+    qputenv(AppDelegate::testHostVariable, "");
+    shell.launch();
+    qunsetenv(AppDelegate::testHostVariable);
+
+    EXPECT_FALSE(shell.process.isAccessory());
+    EXPECT_EQ(shell.delegate.instanceLock().descriptor(), -1);
+    EXPECT_EQ(shell.desktop.statusBar.item(), std::nullopt);
+    EXPECT_FALSE(shell.desktop.updater.isStarted());
+    EXPECT_FALSE(shell.process.isTerminating());
+}
+
+TEST(AppDelegateTest, AHiddenIconOpensItsSettingOnlyWhenTheUserOpenedTheApplication) {
+    struct Case {
+        const char* name;
+        std::optional<LaunchEvent> event;
+        std::optional<ShownSettings> shown;
+    };
+    const Case cases[] = {
+        {"opened by the user", LaunchEvent{.eventID = fourCharCode("oapp")},
+         ShownSettings{SettingsPaneKind::general, SettingsTarget::menuBarIcon()}},
+        {"opened as a login item",
+         LaunchEvent{.eventID = fourCharCode("oapp"), .launchKind = fourCharCode("lgit")},
+         std::nullopt},
+        {"started without an event", std::nullopt, std::nullopt},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Shell shell;
+        storeVisibility(shell, "never");
+        shell.delegate.applicationDidFinishLaunching(test.event);
+        shell.settle();
+
+        ASSERT_TRUE(shell.desktop.statusBar.item());
+        EXPECT_FALSE(shell.desktop.statusBar.item()->visible);
+        EXPECT_EQ(shell.presented(), test.shown);
+    }
+}
+
+TEST(AppDelegateTest, WhenConnectedTheIconComesWithTheIPadAndGoesWithItClosingTheMenu) {
+    Shell shell;
+    storeVisibility(shell, "whenConnected");
+    shell.launch();
+    const auto item = [&shell] { return *shell.desktop.statusBar.item(); };
+    EXPECT_FALSE(item().visible);
+    EXPECT_FALSE(item().toolTip.isEmpty()) << "a hidden item is kept up to date";
+
+    shell.plug("A");
+    shell.wait(connectTime);
+    ASSERT_TRUE(item().visible);
+    ASSERT_TRUE(shell.desktop.statusBar.click());
+    ASSERT_TRUE(shell.delegate.statusMenu()->isVisible());
+
+    ASSERT_TRUE(shell.mac.usb().unplug("A"));
+    shell.mac.sidecar().unplug("A");
+    shell.wait(1s);
+    EXPECT_FALSE(item().visible);
+    EXPECT_FALSE(shell.delegate.statusMenu()->isVisible());
+}
 
 TEST(AppDelegateTest, LeavesNoPanelVirtualDisplayOrMonitorRunningOnceTerminated) {
     struct Case {

@@ -252,13 +252,24 @@ TEST(EndToEndTest, OpenedFromADiskImageItCopiesItselfToApplicationsAndEnds) {
     }
     EXPECT_TRUE(QFileInfo(installed + "/Contents/MacOS/Velmora").isExecutable());
 
-    // The copy runs as the application itself.
-    Program copy(root.path(), {}, installed + "/Contents/MacOS/Velmora");
-    const Json state = *copy.send("state");
-    EXPECT_EQ(state["alert"], nullptr);
-    EXPECT_EQ(state["statusItem"]["visible"], true);
-    EXPECT_EQ(copy.send("quit"), Json::object());
-    EXPECT_EQ(copy.finish(), 0);
+    // The copy runs as the application itself. Opened from Applications for the first time, it
+    // shows the devices and starts at login from now on.
+    {
+        Program copy(root.path(), {}, installed + "/Contents/MacOS/Velmora");
+        const Json state = *copy.send("state");
+        EXPECT_EQ(state["alert"], nullptr);
+        EXPECT_EQ(state["statusItem"]["visible"], true);
+        EXPECT_EQ(state["windows"], Json::array({"Velmora - Settings"}));
+        EXPECT_EQ(state["loginItem"], "enabled");
+        EXPECT_EQ(copy.send("quit"), Json::object());
+        EXPECT_EQ(copy.finish(), 0);
+    }
+
+    // Only once.
+    Program again(root.path(), {}, installed + "/Contents/MacOS/Velmora");
+    EXPECT_EQ((*again.send("state"))["windows"], Json::array());
+    EXPECT_EQ(again.send("quit"), Json::object());
+    EXPECT_EQ(again.finish(), 0);
 }
 
 TEST(EndToEndTest, OpenedFromADiskImageAsALoginItemItEndsWithoutAsking) {
