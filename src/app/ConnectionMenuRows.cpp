@@ -3,7 +3,6 @@
 #include "app/PowerModeMenu.h"
 #include "app/StatusIcon.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -81,7 +80,7 @@ ConnectionMenuRows::ConnectionMenuRows(AutoConnectCoordinator& coordinator, Menu
       statusRow_(new ConnectionStatusRow),
       retryItem_(new QAction(this)),
       pairIPad_(new QAction(localized(UIString::pairMenu), this)),
-      warning_(makeLabelItem(localized(UIString::vpnWarning), QApplication::font("QMenu"),
+      warning_(makeLabelItem(localized(UIString::vpnWarning), menuFont(),
                              StatusIcon::warningColor(),
                              {warningInsetX, warningInsetY, warningInsetX, warningInsetY}, this)),
       deviceSeparator_(makeSeparator(this)),
@@ -100,7 +99,7 @@ ConnectionMenuRows::ConnectionMenuRows(AutoConnectCoordinator& coordinator, Menu
         }
     });
 
-    QFont headerFont = QApplication::font("QMenu");
+    QFont headerFont = menuFont();
     headerFont.setBold(true);
     otherDevicesHeader_ = makeLabelItem(
         localized(UIString::otherDevices), headerFont, std::nullopt,

@@ -28,20 +28,26 @@ constexpr char iPadLandscapeSymbol[] =
     R"( .5h11a.5.5 0 0 0 .5-.5v-7a.5.5 0 0 0-.5-.5zm10.25 3.25a.75.75 0 1 1 0 1.5.75.75 0 0 1 0)"
     R"(-1.5z"/></svg>)";
 
-/// The symbol in the menu's text colour, drawn once for every pixel ratio the icon is asked for.
-/// Each colour is drawn only once: Qt keeps every pixmap of an icon that it has painted in its
-/// pixmap cache, so an icon drawn anew at each rebuild of the menu would fill that cache.
+/// The symbol in the menu's text colour, and in its highlighted text colour on the highlight of
+/// the current item, drawn once for every pixel ratio the icon is asked for. Each palette is drawn
+/// only once: Qt keeps every pixmap of an icon that it has painted in its pixmap cache, so an icon
+/// drawn anew at each rebuild of the menu would fill that cache.
 QIcon iPadIcon() {
-    static QHash<QRgb, QIcon> drawn;
-    const QColor color = QApplication::palette("QMenu").color(QPalette::WindowText);
-    if (const auto found = drawn.constFind(color.rgba()); found != drawn.constEnd()) {
+    static QHash<std::pair<QRgb, QRgb>, QIcon> drawn;
+    const QPalette palette = QApplication::palette("QMenu");
+    const QColor color = palette.color(QPalette::WindowText);
+    const QColor highlighted = palette.color(QPalette::HighlightedText);
+    const std::pair key{color.rgba(), highlighted.rgba()};
+    if (const auto found = drawn.constFind(key); found != drawn.constEnd()) {
         return *found;
     }
     QIcon icon;
     for (const double ratio : {1.0, 2.0}) {
         icon.addPixmap(tintedSymbol(iPadLandscapeSymbol, deviceSymbolSize, color, ratio));
+        icon.addPixmap(tintedSymbol(iPadLandscapeSymbol, deviceSymbolSize, highlighted, ratio),
+                       QIcon::Active);
     }
-    drawn.insert(color.rgba(), icon);
+    drawn.insert(key, icon);
     return icon;
 }
 
@@ -266,10 +272,7 @@ void DeviceMenu::refreshArrangementChoices(const PairedDevice& device) {
     setHidden(arrangementHeader_, usable.empty());
     for (const Choice& choice : choices_) {
         if (!choice.id) {
-            const QString text = coordinator_.automaticOptionTitle(device, layout);
-            if (choice.row->control().text() != text) {
-                choice.row->setRadioTitle(text);
-            }
+            choice.row->setRadioTitle(coordinator_.automaticOptionTitle(device, layout));
         }
         const bool visible = !usable.empty() && (!choice.id || contains(usable, choice.id));
         // While an arrangement is being applied only the selected row stays enabled.

@@ -1,8 +1,8 @@
 #include "app/MenuRowViews.h"
 
+#include "ui/Fonts.h"
 #include "ui/Labels.h"
 
-#include <QApplication>
 #include <QByteArray>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -24,8 +24,6 @@ namespace {
 
 using namespace MenuRowMetrics;
 
-// The Mac's small system font is 11 points beside the standard 13.
-constexpr double smallFontScale = 11.0 / 13.0;
 // Secondary marks are the text colour, faded; secondary text is the palette's placeholder text.
 constexpr double secondaryTextAlpha = 0.5;
 
@@ -45,20 +43,19 @@ constexpr char pencilSymbol[] =
     R"(<path fill="#000" d="M11.3 1.6a1.6 1.6 0 0 1 2.3 0l.8.8a1.6 1.6 0 0 1 0 2.3L5.6 13.5)"
     R"(l-3.6 1.1a.5.5 0 0 1-.6-.6l1.1-3.6zM10.4 4 3.9 10.5l-.6 2.2 2.2-.6L12 5.6z"/></svg>)";
 
-QFont menuFont() {
-    return QApplication::font("QMenu");
-}
-
-QFont smallFont() {
-    QFont font = menuFont();
-    font.setPointSizeF(font.pointSizeF() * smallFontScale);
-    return font;
-}
-
 QColor fadedText(const QPalette& palette, double alpha) {
     QColor color = palette.color(QPalette::WindowText);
     color.setAlphaF(static_cast<float>(alpha));
     return color;
+}
+
+/// The room that `text` takes on one line, rounded up and with the overhang of its last glyph: a
+/// text given a pixel less is elided or wrapped.
+int lineWidth(const QFont& font, const QString& text) {
+    constexpr int unbounded = QWIDGETSIZE_MAX;
+    return QFontMetrics(font)
+        .boundingRect(QRect(0, 0, unbounded, unbounded), Qt::TextSingleLine, text)
+        .width();
 }
 
 /// Dark palettes have a dark window; the system colours have a lighter variant for them.
@@ -95,6 +92,18 @@ bool isCurrentItem(const QWidget& row, const QAction* item) {
 }
 
 } // namespace
+
+QFont menuFont() {
+    return systemFont(menuFontSize);
+}
+
+QFont menuRowFont() {
+    return systemFont(rowTitleFontSize);
+}
+
+QFont smallMenuFont() {
+    return systemFont(smallFontSize);
+}
 
 QPixmap tintedSymbol(const char* svg, int pointSize, const QColor& color, double pixelRatio) {
     const int pixels = static_cast<int>(std::ceil(pointSize * pixelRatio));
@@ -216,14 +225,14 @@ MenuSettingsHeading::MenuSettingsHeading(const QString& title, const QString& ed
     : MenuSettingsButton(parent), detail_(makePlainLabel(this)) {
     setAccessibleName(editHelp);
 
-    QFont titleFont = smallFont();
+    QFont titleFont = smallMenuFont();
     titleFont.setWeight(QFont::DemiBold);
     label().setFont(titleFont);
     label().setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     label().setForegroundRole(QPalette::PlaceholderText);
     setLabel(title);
 
-    detail_->setFont(smallFont());
+    detail_->setFont(smallMenuFont());
     detail_->setForegroundRole(QPalette::PlaceholderText);
     detail_->hide();
 
@@ -311,7 +320,7 @@ ConnectionStatusRow::ConnectionStatusRow(QWidget* parent)
     label().setFont(titleFont);
     label().setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    detail_->setFont(smallFont());
+    detail_->setFont(smallMenuFont());
     detail_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     detail_->setWordWrap(true);
     detail_->setForegroundRole(QPalette::PlaceholderText);
@@ -341,9 +350,8 @@ int ConnectionStatusRow::textWidth() const {
 }
 
 void ConnectionStatusRow::resizeToContent() {
-    const int titleWidth = QFontMetrics(label().font()).horizontalAdvance(labelText());
-    const int detailWidth =
-        detail_->isHidden() ? 0 : QFontMetrics(detail_->font()).horizontalAdvance(detail_->text());
+    const int titleWidth = lineWidth(label().font(), labelText());
+    const int detailWidth = detail_->isHidden() ? 0 : lineWidth(detail_->font(), detail_->text());
     const int width =
         std::min(std::max(titleWidth, detailWidth) + textInset + edgeInset, maximumRowWidth);
     // A detail longer than the widest row wraps rather than running out of it.
@@ -359,7 +367,7 @@ void ConnectionStatusRow::layOut() {
     const bool rightToLeft = isRightToLeft();
     const int titleHeight = label().sizeHint().height();
     const int x = rightToLeft ? edgeInset : textInset;
-    const int y = lineCentre - (titleHeight + 1) / 2;
+    const int y = lineCentre - titleHeight / 2;
     label().setGeometry(x, y, textWidth(), titleHeight);
     elideLabel();
     if (!detail_->isHidden()) {
@@ -396,7 +404,7 @@ void ConnectionStatusRow::changeEvent(QEvent* event) {
 
 MenuRadioButton::MenuRadioButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
-    setFont(menuFont());
+    setFont(menuRowFont());
     setFocusPolicy(Qt::NoFocus);
     setTitle(title);
 }
@@ -422,7 +430,7 @@ QRect MenuRadioButton::markRect() const {
 }
 
 QSize MenuRadioButton::sizeHint() const {
-    const int titleWidth = fontMetrics().horizontalAdvance(title_);
+    const int titleWidth = lineWidth(font(), title_);
     return {titleWidth + controlGap + markSize, radioButtonHeight};
 }
 
@@ -494,7 +502,7 @@ MenuControlRow::MenuControlRow(const QString& title, QAbstractButton* control, i
     setAccessibleName(title);
 
     label_ = makePlainLabel(this);
-    label_->setFont(menuFont());
+    label_->setFont(menuRowFont());
     label_->setText(title);
 
     const int labelWidth = label_->sizeHint().width() + 2 * edgeInset + controlGap;
@@ -540,7 +548,12 @@ void MenuControlRow::resizeEvent(QResizeEvent* event) {
 }
 
 void MenuControlRow::setRadioTitle(const QString& title) {
-    if (auto* radio = qobject_cast<MenuRadioButton*>(control_)) {
+    auto* radio = qobject_cast<MenuRadioButton*>(control_);
+    // The row that the menu has widened keeps its width.
+    if (radio && radio->title() == title) {
+        return;
+    }
+    if (radio) {
         radio->setTitle(title);
     }
     setAccessibleName(title);

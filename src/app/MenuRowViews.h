@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -36,7 +37,21 @@ inline constexpr int deviceRowMinimumWidth = 190;
 inline constexpr int powerRowMinimumWidth = 220;
 /// A row never grows wider than this for a long name; its text is elided instead.
 inline constexpr int maximumRowWidth = 360;
+/// The Mac's standard menu font size, of plain items, a point above the system font's.
+inline constexpr int menuFontSize = 14;
+/// The size of the switch and radio rows' titles: the menu font at the system font's size.
+inline constexpr int rowTitleFontSize = 13;
+/// The Mac's small system font size, of headings and second lines.
+inline constexpr int smallFontSize = 11;
 } // namespace MenuRowMetrics
+
+/// The font of the status menu's plain items, its warning and its headers: the system font at the
+/// Mac's menu size.
+QFont menuFont();
+/// The font of the titles of the switch and radio rows, a point smaller than the plain items'.
+QFont menuRowFont();
+/// The small system font of the menu's headings and second lines.
+QFont smallMenuFont();
 
 /// The texts of the menus come from the user's devices and layouts: as a menu item's title an
 /// ampersand would be a mnemonic and a tab the start of a shortcut. Long names are elided in the
@@ -237,7 +252,8 @@ public:
 
     using QWidget::update;
     void update(bool selected, bool enabled);
-    /// Retitles a radio row and its item, widening the row for a longer title.
+    /// Retitles a radio row and its item, widening the row for a longer title. Nothing changes
+    /// for the title shown already.
     void setRadioTitle(const QString& title);
 
     QSize sizeHint() const override { return size_; }

@@ -56,10 +56,7 @@ void PowerModeMenu::refresh() {
     for (const Choice& choice : choices_) {
         if (!choice.role) {
             // The automatic row names the source's role, whatever the override.
-            const QString text = automaticTitle(values);
-            if (choice.row->control().text() != text) {
-                choice.row->setRadioTitle(text);
-            }
+            choice.row->setRadioTitle(automaticTitle(values));
         }
         choice.row->update(choice.role == values.menuOverride, true);
     }

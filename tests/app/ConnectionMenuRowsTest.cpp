@@ -58,6 +58,13 @@ TEST_F(ConnectionMenuRowsTest, NothingPairedShowsTheHintAndNoDeviceRows) {
     EXPECT_EQ(rows->statusRow().labelText(), localized(UIString::noPairedDevices));
     EXPECT_EQ(rows->statusDescription(),
               localized(UIString::noPairedDevices) + "\n" + rows->statusRow().detail().text());
+    EXPECT_FALSE(rows->pairIPad()->isVisible()) << "no iPad to pair";
+
+    plug("A");
+    plug("B");
+    rows->update(false);
+    ASSERT_TRUE(coordinator->pairingState().is<PairingState::MultipleIPads>());
+    EXPECT_TRUE(rows->pairIPad()->isVisible());
 }
 
 TEST_F(ConnectionMenuRowsTest, OnePairedIPadIsInlineAndAPlainStatusRepresentsIt) {
@@ -96,6 +103,44 @@ TEST_F(ConnectionMenuRowsTest, TheConnectedOneOfTwoIsInlineAndTheOtherHasASubmen
     EXPECT_EQ(rows->status()->data().toString(), fingerprint("B"));
     const auto texts = shown();
     EXPECT_LT(texts.indexOf(localized(UIString::otherDevices)), texts.indexOf(name("A")));
+}
+
+TEST_F(ConnectionMenuRowsTest, OfTwoAttachedTheOneTheStatusNamesElseTheFirstAttachedIsInline) {
+    auto a = pairedIPad("A");
+    auto b = pairedIPad("B", 1);
+    a.isMonitored = b.isMonitored = false;
+    start({.paired = std::vector{a, b}});
+    build();
+    EXPECT_EQ(rows->inlineDevice(), std::nullopt);
+    EXPECT_FALSE(rows->otherDevicesSeparator()->isVisible());
+    EXPECT_EQ(shown().mid(1, 3), (QStringList{"--", name("A"), name("B")}))
+        << "both submenus right after the status block, without a header";
+
+    plug("B");
+    plug("A");
+    rows->update(false);
+    ASSERT_EQ(coordinator->statusDeviceID(), std::nullopt);
+    EXPECT_EQ(rows->inlineDeviceID(), fingerprint("B")) << "attached first";
+    EXPECT_EQ(menu.actions().count(rows->otherDevicesHeader()), 1);
+    EXPECT_EQ(rows->statusRow().labelText(), name("B"));
+    EXPECT_EQ(rows->statusRow().detail().text(), coordinator->statusText(*device("B")));
+
+    coordinator->setMonitoring(true, fingerprint("A"));
+    rows->update(false);
+    ASSERT_EQ(coordinator->statusDeviceID(), fingerprint("A"));
+    EXPECT_EQ(rows->inlineDeviceID(), fingerprint("A")) << "named by the status";
+    EXPECT_EQ(menu.actions().count(rows->otherDevicesHeader()), 1);
+}
+
+TEST_F(ConnectionMenuRowsTest, OfTwoAttachedAtOnceTheFirstPairedIsInline) {
+    auto a = pairedIPad("A");
+    auto b = pairedIPad("B", 1);
+    a.isMonitored = b.isMonitored = false;
+    plugBeforeStart("B");
+    plugBeforeStart("A");
+    start({.paired = std::vector{a, b}});
+    build();
+    EXPECT_EQ(rows->inlineDeviceID(), fingerprint("A"));
 }
 
 TEST_F(ConnectionMenuRowsTest, APausedIPadTurnsTheStatusLineIntoARetryItem) {

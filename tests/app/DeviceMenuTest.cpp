@@ -116,6 +116,23 @@ TEST_F(DeviceMenuTest, AConnectedDeviceListsOnlyTheArrangementsThatFit) {
     EXPECT_TRUE(menu->choices()[1].row->isSelected());
 }
 
+TEST_F(DeviceMenuTest, TheAutomaticRowKeepsTheWidthThatTheMenuGaveItAcrossRefreshes) {
+    auto paired = pairedIPad("A");
+    const auto right = arrangement("Right & Up", iPadRight);
+    paired.arrangements = {right};
+    paired.arrangementIDsByPort = {{1, right.id}};
+    connect(paired);
+    const auto menu = menuFor("A");
+    MenuControlRow& automatic = *menu->choices()[0].row;
+    ASSERT_EQ(qobject_cast<MenuRadioButton*>(&automatic.control())->title(),
+              localized(UIString::automaticMode, {{"mode", right.name}}));
+
+    // A menu widens its rows to the widest one; a refresh that changes no title keeps that.
+    automatic.resize(400, automatic.height());
+    menu->refresh();
+    EXPECT_EQ(automatic.width(), 400);
+}
+
 TEST_F(DeviceMenuTest, AForgottenDeviceHidesItsRows) {
     start({.paired = std::vector{pairedIPad("A")}});
     const auto menu = menuFor("A");

@@ -167,6 +167,19 @@ TEST(ConnectionStatusRowTest, SizesToItsTextWithinTheWidestRow) {
     EXPECT_EQ(row.accessibleName(), QString(200, QLatin1Char('x')) + "\nSecond line");
 }
 
+TEST(ConnectionStatusRowTest, ADetailThatFitsTakesOneLine) {
+    // Measured a fraction short, as a last glyph that overhangs its advance makes it, the detail
+    // would wrap inside the row made for it and leave an empty line below it.
+    ConnectionStatusRow row;
+    for (const QString& detail : {localized(UIString::unlockToPair), QStringLiteral("iPad"),
+                                  QStringLiteral("Waiting for the iPad to unlock")}) {
+        SCOPED_TRACE(detail.toStdString());
+        row.update(QStringLiteral("No iPad paired"), detail, StatusIcon::Style::idle);
+        EXPECT_EQ(row.sizeHint().height(),
+                  ConnectionStatusRow::baseHeight + row.detail().fontMetrics().height());
+    }
+}
+
 TEST(ConnectionStatusRowTest, AnotherStyleAloneOnlyRecoloursTheDot) {
     ConnectionStatusRow row;
     row.update(QStringLiteral("Connecting"), std::nullopt, StatusIcon::Style::busy);

@@ -4,6 +4,7 @@
 #include "harness/Testing.h"
 #include "model/DelayText.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 
 namespace velmora {
@@ -66,9 +67,17 @@ TEST_F(PowerModeMenuTest, WithoutASourceTheAutomaticRowIsChosenAndNamesTheBatter
               localized(UIString::automaticMode, {{"mode", localized(UIString::macBattery)}}));
     EXPECT_EQ(heading().detail().text(), durationText(PowerPreferences{}.batterySeconds));
     for (const auto& each : menu.choices()) {
-        EXPECT_EQ(each.row->sizeHint(), QSize(powerRowMinimumWidth, controlRowHeight));
         EXPECT_TRUE(each.item->isEnabled());
+        if (each.role) {
+            EXPECT_EQ(each.row->sizeHint(), QSize(powerRowMinimumWidth, controlRowHeight));
+        }
     }
+    // At the menu's font size the automatic title is wider than the narrowest row, which then
+    // grows to show it whole.
+    const auto& automatic = *static_cast<MenuRadioButton*>(&choice(std::nullopt).row->control());
+    EXPECT_GE(automatic.parentWidget()->width(), powerRowMinimumWidth);
+    EXPECT_GE(automatic.width() - MenuRadioButton::markSize - controlGap,
+              QFontMetricsF(automatic.font()).horizontalAdvance(automatic.title()));
 }
 
 TEST_F(PowerModeMenuTest, TheHeadingFollowsTheOverrideWhileAutomaticNamesTheSourcesRole) {
