@@ -14,6 +14,8 @@
 namespace velmora {
 namespace {
 
+constexpr int contentSpacing = 8;
+constexpr int padding = 8;
 constexpr int helpSpacing = 3;
 
 } // namespace
@@ -40,7 +42,7 @@ AutomaticResetSectionView::AutomaticResetSectionView(UIString title, UIString re
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(groupBox(
-        column(Stack{.spacing = GroupBox::spacing, .padding = GroupBox::padding},
+        column(Stack{.spacing = contentSpacing, .padding = padding},
                column(Stack{.spacing = helpSpacing}, row(heading_, stretch(), picker_), help_),
                divider(), resetLine)));
 

@@ -13,6 +13,7 @@
 #include "settings/general/UpdatesSection.h"
 #include "system/Notifications.h"
 #include "system/WindowTraits.h"
+#include "ui/Accessibility.h"
 #include "ui/ControlStyle.h"
 #include "ui/Environment.h"
 #include "ui/Fonts.h"
@@ -215,6 +216,7 @@ QWidget* SettingsView::header(Pane pane) {
     QLabel* title = plainLabel(paneTitle(pane), TextStyle::title);
     title->setObjectName(QStringLiteral("paneTitle"));
     title->setAccessibleName(paneTitle(pane));
+    markAsHeading(*title);
     const std::optional<Services>& services = selection_.services();
     if (pane != Pane::devices || !services) {
         return row(title, stretch());

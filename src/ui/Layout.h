@@ -104,8 +104,8 @@ class GroupBox : public QWidget {
 
 public:
     static constexpr double cornerRadius = 8;
-    /// How far inside its edges every group box of the settings holds its content, and how far
-    /// apart its rows stand, so that all panes look alike.
+    /// How far inside its edges a group box of the settings holds its content, and how far apart
+    /// its rows stand, unless its page sets them closer or wider.
     static constexpr int padding = 10;
     static constexpr int spacing = 10;
 

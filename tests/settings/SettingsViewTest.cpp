@@ -8,6 +8,7 @@
 #include "settings/SettingsWindowController.h"
 #include "ui/Fonts.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -141,7 +142,7 @@ TEST_F(SettingsViewWindowTest, WithoutServicesTheSidebarListsAboutAloneAndNoRefr
     EXPECT_EQ(listed, allSettingsPanes());
 }
 
-TEST_F(SettingsViewWindowTest, ClickingARowSelectsItsPaneInSemibold) {
+TEST_F(SettingsViewWindowTest, ClickingARowSelectsItsPaneInSemiboldUnderItsHeading) {
     open(fixture.services());
     controller->present(std::nullopt, std::nullopt);
     SettingsPaneRow* row = view().paneList().row(Pane::dimming);
@@ -150,7 +151,13 @@ TEST_F(SettingsViewWindowTest, ClickingARowSelectsItsPaneInSemibold) {
     EXPECT_EQ(selection().pane(), Pane::dimming);
     EXPECT_TRUE(row->isChecked());
     EXPECT_FALSE(view().paneList().row(Pane::devices)->isChecked());
-    EXPECT_EQ(view().findChild<QLabel*>("paneTitle")->text(), paneTitle(Pane::dimming));
+    auto* title = view().findChild<QLabel*>("paneTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), paneTitle(Pane::dimming));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(title);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Heading);
+    EXPECT_EQ(accessible->text(QAccessible::Name), paneTitle(Pane::dimming));
 }
 
 TEST_F(SettingsViewWindowTest, SwitchingPanesStartsTheNewOneAtTheTop) {

@@ -29,6 +29,7 @@
 namespace velmora {
 namespace {
 
+constexpr int lineSpacing = 12;
 constexpr int headerSpacing = 12;
 constexpr int nameSpacing = 4;
 constexpr int statusSpacing = 6;
@@ -134,10 +135,10 @@ DeviceBox::DeviceBox(AutoConnectCoordinator& coordinator, Actions actions, QWidg
     });
 
     QWidget* content =
-        column(Stack{.spacing = GroupBox::spacing, .padding = GroupBox::padding}, makeHeader(),
-               divider(), switchRow(localized(UIString::autoConnect), monitoringNote_, monitoring_),
-               divider(), switchRow(localized(UIString::dimWhenInactive), dimmingNote_, dimming_),
-               divider(), makeMethodRow(), divider(), makeLinks());
+        column(Stack{.spacing = lineSpacing, .padding = GroupBox::padding}, makeHeader(), divider(),
+               switchRow(localized(UIString::autoConnect), monitoringNote_, monitoring_), divider(),
+               switchRow(localized(UIString::dimWhenInactive), dimmingNote_, dimming_), divider(),
+               makeMethodRow(), divider(), makeLinks());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

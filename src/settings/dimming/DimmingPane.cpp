@@ -22,6 +22,8 @@ namespace velmora {
 namespace {
 
 constexpr int paneSpacing = 12;
+/// The target and levels groups hold their content a little closer than the other boxes.
+constexpr int groupPadding = 8;
 constexpr int sourcesSpacing = 9;
 constexpr int sourcesTopPadding = 8;
 constexpr int targetSpacing = 3;
@@ -195,8 +197,8 @@ QWidget* DimmingPane::makeDimmingTargetGroup() {
     QLabel* title = sectionHeading(UIString::dimmingTarget);
     QWidget* headingLine = row(title, target_);
     stackLayout(*headingLine).setStretchFactor(title, 1);
-    return groupBox(column(Stack{.spacing = targetSpacing, .padding = GroupBox::padding},
-                           headingLine, note(localized(UIString::dimmingIntro)), devicesLink_));
+    return groupBox(column(Stack{.spacing = targetSpacing, .padding = groupPadding}, headingLine,
+                           note(localized(UIString::dimmingIntro)), devicesLink_));
 }
 
 void DimmingPane::refreshTarget() {
@@ -218,7 +220,7 @@ QWidget* DimmingPane::makeLevelsGroup() {
     stackLayout(*header).setStretchFactor(stackLayout(*header).itemAt(0)->widget(), 1);
     stackLayout(*header).setContentsMargins(0, columnHeaderPadding, 0, columnHeaderPadding);
 
-    QWidget* table = column(Stack{.spacing = 0, .padding = GroupBox::padding},
+    QWidget* table = column(Stack{.spacing = 0, .padding = groupPadding},
                             sectionHeading(UIString::levelsAndTimers), header);
     for (const PowerRole role : allPowerRoles) {
         auto* line = new DimmingRow(

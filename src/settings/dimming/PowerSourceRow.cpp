@@ -22,6 +22,7 @@ namespace velmora {
 namespace {
 
 constexpr int lineSpacing = 10;
+constexpr int padding = 8;
 constexpr int headerSpacing = 10;
 constexpr int nameSpacing = 4;
 constexpr int detailSpacing = 4;
@@ -139,8 +140,8 @@ PowerSourceRow::PowerSourceRow(const SavedPowerSource& entry, bool isCurrent, co
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(column(Stack{.spacing = lineSpacing, .padding = GroupBox::padding}, header,
-                             details_, reasonLine_));
+    layout->addWidget(
+        column(Stack{.spacing = lineSpacing, .padding = padding}, header, details_, reasonLine_));
 
     connect(rename_, &QToolButton::clicked, this, [this] {
         if (actions_.rename) {

@@ -24,6 +24,8 @@
 namespace velmora {
 namespace {
 
+/// Between the three blocks, which hold their own lines closer together.
+constexpr int blockSpacing = 14;
 constexpr int lineSpacing = 6;
 constexpr std::int64_t fewestAttempts = 1;
 constexpr std::int64_t mostAttempts = 10;
@@ -93,7 +95,7 @@ GeneralPreferences::GeneralPreferences(LoginItemController& loginItemController,
       menuBarSettings_(menuBarSettings),
       coordinator_(coordinator) {
     setObjectName(QStringLiteral("generalPreferences"));
-    QWidget* blocks = column(Stack{.spacing = GroupBox::spacing, .padding = GroupBox::padding},
+    QWidget* blocks = column(Stack{.spacing = blockSpacing, .padding = GroupBox::padding},
                              makeLaunchAtLoginBlock(), divider(), makeMenuBarIconBlock(), divider(),
                              makeAttemptLimitBlock());
     auto* layout = new QVBoxLayout(this);
