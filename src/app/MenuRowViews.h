@@ -200,7 +200,6 @@ public:
     void setTitle(const QString& title);
 
     /// Drawn in the highlighted text colour, on the row's accent background.
-    bool isEmphasized() const { return emphasized_; }
     void setEmphasized(bool emphasized);
     /// Where the mark is drawn, in the button's coordinates.
     QRect markRect() const;

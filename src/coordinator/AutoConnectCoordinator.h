@@ -140,7 +140,6 @@ public:
     std::optional<QUuid> failedArrangementID() const { return failedArrangementID_; }
     const AppStatus& automaticStatus() const { return automaticStatus_; }
     const std::optional<ManualOperation>& manualOperation() const { return manualOperation_; }
-    std::optional<QUuid> attemptToken() const { return attemptToken_; }
 
     /// Written by the settings window, which then calls `updateStandMonitoring()`.
     bool layoutSettingsVisible() const { return layoutSettingsVisible_; }

@@ -21,7 +21,6 @@ public:
 
     QSize sizeHint() const override { return {side, side}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
-    int phase() const { return phase_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

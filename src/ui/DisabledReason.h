@@ -32,8 +32,6 @@ public:
     const std::optional<QString>& reason() const { return reason_; }
     /// None enables the button again.
     void setReason(std::optional<QString> reason);
-
-    bool isHovering() const { return hovering_; }
     /// The bubble, while it is shown.
     QWidget* bubble() const;
 

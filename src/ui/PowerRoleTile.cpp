@@ -42,13 +42,6 @@ PowerRoleTile::PowerRoleTile(PowerRole role, int size, int symbolSize, double co
     setFixedSize(size, size);
 }
 
-void PowerRoleTile::setRole(PowerRole role) {
-    if (role != role_) {
-        role_ = role;
-        update();
-    }
-}
-
 void PowerRoleTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -24,7 +24,6 @@ public:
                   QWidget* parent = nullptr);
 
     PowerRole role() const { return role_; }
-    void setRole(PowerRole role);
 
     QSize sizeHint() const override { return {size_, size_}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -33,7 +32,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    PowerRole role_;
+    const PowerRole role_;
     int size_;
     int symbolSize_;
     double cornerRadius_;

@@ -21,8 +21,6 @@ public:
     explicit Switch(Size size = Size::regular, QWidget* parent = nullptr);
     /// With `label` as its accessible name, which the switch style shows nowhere.
     explicit Switch(const QString& label, Size size = Size::regular, QWidget* parent = nullptr);
-
-    Size switchSize() const { return size_; }
     static QSize trackSize(Size size);
 
     QSize sizeHint() const override;

@@ -7,6 +7,7 @@
 #include "settings/SettingsPaneList.h"
 #include "settings/SettingsWindowController.h"
 #include "ui/Fonts.h"
+#include "ui/SettingsHighlight.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -216,6 +217,24 @@ TEST_F(SettingsViewWindowTest, ARequestEndsTwoSecondsAfterItsRevealUnlessReplace
     EXPECT_EQ(selection().focus(), second);
     fixture.loop.advance(1s);
     EXPECT_EQ(selection().focus(), std::nullopt);
+}
+
+TEST_F(SettingsViewWindowTest, TheHighlightFadesUnlessTheMacReducesMotion) {
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        fixture.mac.windowTraits().setReducesMotion(reduced);
+        open(fixture.services());
+        controller->present(Pane::general, SettingsTarget::menuBarIcon());
+        auto* highlight = view().findChild<SettingsHighlight*>();
+        ASSERT_NE(highlight, nullptr);
+        ASSERT_TRUE(highlight->isActive());
+
+        fixture.loop.advance(2s);
+        EXPECT_FALSE(highlight->isActive());
+        EXPECT_EQ(highlight->opacity() == 0, reduced);
+        fixture.loop.advance(SettingsHighlight::fadeOutDuration);
+        EXPECT_EQ(highlight->opacity(), 0);
+    }
 }
 
 TEST_F(SettingsViewWindowTest, APaneChangeEndsTheRequestAtOnce) {

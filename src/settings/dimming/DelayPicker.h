@@ -48,7 +48,6 @@ public:
 
     PowerRole role() const { return role_; }
     DimmingStage stage() const { return stage_; }
-    const std::vector<Item>& shownItems() const { return items_; }
     /// The custom sheet, while it is up.
     QDialog* customSheet() const { return custom_.dialog(); }
 

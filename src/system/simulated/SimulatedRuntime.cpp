@@ -229,11 +229,6 @@ void SimulatedRuntime::addLibrary(const QString& path) {
     libraries_.insert(path);
 }
 
-bool SimulatedRuntime::isLoaded(const QString& path) const {
-    const std::lock_guard lock(mutex_);
-    return loaded_.contains(path);
-}
-
 void SimulatedRuntime::defineClass(const QString& name, const QString& superclass,
                                    const QString& image) {
     auto type =

@@ -74,7 +74,6 @@ public:
 
     /// A library at `path` that `loadLibrary` can load.
     void addLibrary(const QString& path);
-    bool isLoaded(const QString& path) const;
     /// Defines a class, or defines it anew without its methods. A class of an `image` is found
     /// only once that library is loaded. An empty superclass makes a root class.
     void defineClass(const QString& name, const QString& superclass = "NSObject",
