@@ -79,7 +79,9 @@ void ArrangementsPane::refresh() {
         const auto found = sections_.find(device.usbFingerprint);
         DeviceArrangements* section = nullptr;
         if (found == sections_.end()) {
-            section = new DeviceArrangements(coordinator_, surroundings_.hardware, device);
+            // Built inside the pane: a tree of widgets moved into a window that has a style sheet
+            // is styled anew from the top down.
+            section = new DeviceArrangements(coordinator_, surroundings_.hardware, device, this);
             section->setFocusTarget(focusTarget_);
             sections_[device.usbFingerprint] = section;
             orderChanged = true;
@@ -105,7 +107,11 @@ void ArrangementsPane::refresh() {
     for (const PairedDevice& device : devices) {
         DeviceArrangements* section = sections_[device.usbFingerprint];
         layout_->addWidget(section);
-        section->show();
+        // A pane not yet on screen shows its sections along with itself, laid out once at its
+        // own width; showing one now would lay it out at a width it never has.
+        if (isVisible()) {
+            section->show();
+        }
     }
 }
 

@@ -24,6 +24,9 @@ namespace velmora {
 
 namespace {
 
+/// Inside the group box, and between the group's lines.
+constexpr int padding = 8;
+constexpr int lineSpacing = 10;
 constexpr int markSpacing = 5;
 
 /// A green dot and a short text that say what holds for the row now.
@@ -35,7 +38,17 @@ QWidget* statusMark(UIString text) {
     dot->setTone(StatusDot::Tone::connected);
     auto* mark = row(Stack{.spacing = markSpacing}, dot, label);
     mark->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Shown by the refresh where it applies, which is seldom on more than one row.
+    mark->hide();
     return mark;
+}
+
+/// Only a change: each showing or hiding lays the row's title out again, and showing a mark of a
+/// group that is not on screen yet would lay it out before its time.
+void showMark(QWidget& mark, bool visible) {
+    if (mark.isVisibleTo(mark.parentWidget()) != visible) {
+        mark.setVisible(visible);
+    }
 }
 
 std::optional<QUuid> portArrangement(const PairedDevice& device, std::int64_t port) {
@@ -103,9 +116,8 @@ void LayoutPicker::display(const std::vector<DisplayArrangement>& arrangements,
 PortLayoutsGroup::PortLayoutsGroup(DeviceArrangements& section, QWidget* parent)
     : QWidget(parent), section_(section) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(GroupBox::padding, GroupBox::padding, GroupBox::padding,
-                               GroupBox::padding);
-    layout->setSpacing(GroupBox::spacing);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(lineSpacing);
     QLabel* title = heading(localized(UIString::portLayouts));
     markAsHeading(*title);
     layout->addWidget(title);
@@ -158,13 +170,13 @@ void PortLayoutsGroup::refresh() {
     AutoConnectCoordinator& coordinator = section_.coordinator();
     if (standPicker_) {
         standPicker_->display(device.arrangements, device.standArrangementID);
-        standMark_->setVisible(coordinator.standDetected());
+        showMark(*standMark_, coordinator.standDetected());
     }
     const auto attachment = coordinator.attachment(device);
     const std::optional<std::int64_t> currentPort = attachment ? attachment->port : std::nullopt;
     for (const auto& [number, row] : ports_) {
         row.picker->display(device.arrangements, portArrangement(device, number));
-        row.mark->setVisible(currentPort == number);
+        showMark(*row.mark, currentPort == number);
     }
     UIString help = UIString::portLayoutsHelp;
     if (device.arrangements.empty()) {

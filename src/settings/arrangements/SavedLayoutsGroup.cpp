@@ -22,6 +22,9 @@ namespace velmora {
 
 namespace {
 
+/// Inside the group box, and between the group's lines and rows.
+constexpr int padding = 8;
+constexpr int lineSpacing = 12;
 constexpr int rowSpacing = 12;
 constexpr int nameLines = 2;
 constexpr int nameSpacing = 3;
@@ -182,9 +185,8 @@ SavedLayoutsGroup::SavedLayoutsGroup(DeviceArrangements& section, QWidget* paren
     statusText_ = note({});
 
     layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(GroupBox::padding, GroupBox::padding, GroupBox::padding,
-                                GroupBox::padding);
-    layout_->setSpacing(GroupBox::spacing);
+    layout_->setContentsMargins(padding, padding, padding, padding);
+    layout_->setSpacing(lineSpacing);
     layout_->addWidget(velmora::row(title, stretch(), newButton_));
     layout_->addWidget(extendNote_);
     layout_->addWidget(rememberedLine_);
@@ -286,7 +288,7 @@ void SavedLayoutsGroup::showRows() {
         if (!entries_.contains(arrangement.id)) {
             auto* made = new ArrangementRow(section_, arrangement);
             rows_[arrangement.id] = made;
-            entries_[arrangement.id] = column(Stack{.spacing = GroupBox::spacing}, divider(), made);
+            entries_[arrangement.id] = column(Stack{.spacing = lineSpacing}, divider(), made);
             orderChanged = true;
         } else if (layout_->indexOf(entries_[arrangement.id]) != rowsStart_ + int(index)) {
             orderChanged = true;
@@ -307,7 +309,10 @@ void SavedLayoutsGroup::showRows() {
     }
     for (const auto& arrangement : device.arrangements) {
         layout_->addWidget(entries_[arrangement.id]);
-        entries_[arrangement.id]->show();
+        // Off screen, the rows are shown with the group, laid out once at its width.
+        if (isVisible()) {
+            entries_[arrangement.id]->show();
+        }
     }
 }
 

@@ -280,6 +280,29 @@ TEST_F(ArrangementsPaneTest, AFailedApplicationIsReportedAndTheChoiceSnapsBack) 
     EXPECT_FALSE(sectionA().applyError().value());
 }
 
+TEST_F(ArrangementsPaneTest, ARememberedArrangementThatFailedOnConnectingCanBeCleared) {
+    auto a = withArrangements();
+    a.nextArrangementID = below.id;
+    a.resetLayoutOnDisconnect = false;
+    displays.setConfigurationFaults({.failComplete = true});
+    connect(a, 2);
+    showPane();
+    EXPECT_THAT(takeMoves(), ElementsAre("Mac 0 0", "iPad 73 982", "failed"));
+    ASSERT_EQ(coordinator->failedArrangementID(), below.id);
+    EXPECT_TRUE(savedA().rememberedLine().isVisible());
+    EXPECT_EQ(savedA().rememberedText().text(),
+              QStringLiteral("“Below” couldn’t be applied. Choose it again to retry."));
+    EXPECT_EQ(savedA().rememberedButton().accessibleName(), localized(UIString::clearArrangement));
+    EXPECT_FALSE(savedA().statusText().isVisible());
+
+    QTest::mouseClick(&savedA().rememberedButton(), Qt::LeftButton);
+    EXPECT_FALSE(deviceA()->nextArrangementID);
+    EXPECT_FALSE(coordinator->failedArrangementID());
+    EXPECT_FALSE(savedA().rememberedLine().isVisible());
+    EXPECT_EQ(savedA().statusText().text(), localized(UIString::arrangementOnline));
+    EXPECT_THAT(takeMoves(), IsEmpty());
+}
+
 TEST_F(ArrangementsPaneTest, ArrangementsForOtherDisplaysCannotBeChosen) {
     auto a = withArrangements();
     const auto studio = DisplayArrangement{
