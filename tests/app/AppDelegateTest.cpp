@@ -188,6 +188,7 @@ TEST(AppDelegateTest, ALaunchThatMayNotRunEndsBeforeItMakesAnything) {
         shell.delegate.applicationDidFinishLaunching(LaunchEvent{.eventID = fourCharCode("oapp")});
         shell.settle();
 
+        EXPECT_TRUE(shell.process.isAccessory()) << "before anything may end the launch";
         EXPECT_EQ(shell.process.isTerminating(), test.ends);
         EXPECT_EQ(catcher.alerts, test.alerts);
         if (test.logged) {
