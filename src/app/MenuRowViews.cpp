@@ -24,6 +24,11 @@ namespace {
 
 using namespace MenuRowMetrics;
 
+// The highlight is a rounded rectangle inset this much from the row's edges.
+constexpr int highlightInsetX = 5;
+constexpr int highlightInsetY = 1;
+constexpr double highlightRadius = 7;
+
 // Secondary marks are the text colour, faded; secondary text is the palette's placeholder text.
 constexpr double secondaryTextAlpha = 0.5;
 
@@ -47,15 +52,6 @@ QColor fadedText(const QPalette& palette, double alpha) {
     QColor color = palette.color(QPalette::WindowText);
     color.setAlphaF(static_cast<float>(alpha));
     return color;
-}
-
-/// The room that `text` takes on one line, rounded up and with the overhang of its last glyph: a
-/// text given a pixel less is elided or wrapped.
-int lineWidth(const QFont& font, const QString& text) {
-    constexpr int unbounded = QWIDGETSIZE_MAX;
-    return QFontMetrics(font)
-        .boundingRect(QRect(0, 0, unbounded, unbounded), Qt::TextSingleLine, text)
-        .width();
 }
 
 /// Dark palettes have a dark window; the system colours have a lighter variant for them.
@@ -103,6 +99,15 @@ QFont menuRowFont() {
 
 QFont smallMenuFont() {
     return systemFont(smallFontSize);
+}
+
+void paintRowHighlight(QPainter& painter, const QRectF& bounds, const QColor& color) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(
+        bounds.adjusted(highlightInsetX, highlightInsetY, -highlightInsetX, -highlightInsetY),
+        highlightRadius, highlightRadius);
 }
 
 QPixmap tintedSymbol(const char* svg, int pointSize, const QColor& color, double pixelRatio) {
@@ -350,8 +355,9 @@ int ConnectionStatusRow::textWidth() const {
 }
 
 void ConnectionStatusRow::resizeToContent() {
-    const int titleWidth = lineWidth(label().font(), labelText());
-    const int detailWidth = detail_->isHidden() ? 0 : lineWidth(detail_->font(), detail_->text());
+    const int titleWidth = oneLineWidth(labelText(), label().font());
+    const int detailWidth =
+        detail_->isHidden() ? 0 : oneLineWidth(detail_->text(), detail_->font());
     const int width =
         std::min(std::max(titleWidth, detailWidth) + textInset + edgeInset, maximumRowWidth);
     // A detail longer than the widest row wraps rather than running out of it.
@@ -430,7 +436,7 @@ QRect MenuRadioButton::markRect() const {
 }
 
 QSize MenuRadioButton::sizeHint() const {
-    const int titleWidth = lineWidth(font(), title_);
+    const int titleWidth = oneLineWidth(title_, font());
     return {titleWidth + controlGap + markSize, radioButtonHeight};
 }
 
@@ -603,10 +609,7 @@ void MenuControlRow::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     const QColor accent = palette().color(QPalette::Highlight);
     if (highlighted) {
-        painter.setBrush(accent);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(highlightInsetX, highlightInsetY,
-                                                        -highlightInsetX, -highlightInsetY),
-                                highlightRadius, highlightRadius);
+        paintRowHighlight(painter, rect(), accent);
     }
 
     // A switch draws itself; only a radio button's mark is filled by the row.

@@ -17,6 +17,8 @@
 
 class QLabel;
 class QMenu;
+class QPainter;
+class QRectF;
 
 namespace velmora {
 
@@ -52,6 +54,10 @@ QFont menuFont();
 QFont menuRowFont();
 /// The small system font of the menu's headings and second lines.
 QFont smallMenuFont();
+
+/// Fills the highlight of the current row or item whose bounds are `bounds`: a rounded rectangle
+/// in `color`, inset from the edges. Leaves the painter with no pen.
+void paintRowHighlight(QPainter& painter, const QRectF& bounds, const QColor& color);
 
 /// The texts of the menus come from the user's devices and layouts: as a menu item's title an
 /// ampersand would be a mnemonic and a tab the start of a shortcut. Long names are elided in the
@@ -230,11 +236,6 @@ class MenuControlRow : public QWidget {
     Q_OBJECT
 
 public:
-    /// The highlight is a rounded rectangle inset this much from the row's edges.
-    static constexpr int highlightInsetX = 5;
-    static constexpr int highlightInsetY = 1;
-    static constexpr int highlightRadius = 7;
-
     /// The switch form: `title` on the leading side, `control` on the trailing side.
     MenuControlRow(const QString& title, QAbstractButton* control, int minimumWidth,
                    QWidget* parent = nullptr);

@@ -30,18 +30,6 @@ bool isPlainItem(const QStyleOptionMenuItem& item) {
     return titled && item.checkType == QStyleOptionMenuItem::NotCheckable;
 }
 
-/// The highlight of the current item, the same as the menu's own rows draw.
-void drawHighlight(const QStyleOptionMenuItem& item, QPainter* painter) {
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(item.palette.color(QPalette::Highlight));
-    painter->drawRoundedRect(QRectF(item.rect).adjusted(MenuControlRow::highlightInsetX,
-                                                        MenuControlRow::highlightInsetY,
-                                                        -MenuControlRow::highlightInsetX,
-                                                        -MenuControlRow::highlightInsetY),
-                             MenuControlRow::highlightRadius, MenuControlRow::highlightRadius);
-}
-
 } // namespace
 
 QString macShortcutText(const QString& portable) {
@@ -113,7 +101,7 @@ void StatusMenuStyle::drawControl(ControlElement element, const QStyleOption* op
 
     painter->save();
     if (selected) {
-        drawHighlight(*item, painter);
+        paintRowHighlight(*painter, item->rect, item->palette.color(QPalette::Highlight));
     }
     const QRect content = item->rect.adjusted(edgeInset, 0, -edgeInset, 0);
     QRect title = content;

@@ -15,8 +15,8 @@ QString macShortcutText(const QString& portable);
 /// own rows: the symbol or title where the text of the rows starts, instead of after the column
 /// that the application style reserves for a check mark or an icon, and the shortcut or arrow
 /// where their switches and marks end. Shortcuts are written with the Mac's modifier glyphs, the
-/// items in the font of the rows, and the current item is highlighted as a row is. Everything else
-/// is the application style's.
+/// items in the menu font of the rows' family, and the current item is highlighted as a row is.
+/// Everything else is the application style's.
 class StatusMenuStyle : public QProxyStyle {
 public:
     using QProxyStyle::polish;

@@ -2,9 +2,15 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace velmora {
 namespace {
+
+/// Room enough for any line.
+constexpr qreal unboundedLine = 1e6;
 
 /// Debian's fonts-inter: the closest free match to the Mac's system font.
 constexpr auto portableFamily = "Inter";
@@ -58,6 +64,19 @@ QFont font(TextStyle style) {
         return systemFont(15);
     }
     return systemFont(systemFontSize);
+}
+
+int oneLineWidth(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return 0;
+    }
+    line.setLineWidth(unboundedLine);
+    layout.endLayout();
+    return static_cast<int>(std::ceil(line.naturalTextWidth()));
 }
 
 } // namespace velmora

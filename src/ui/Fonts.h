@@ -38,4 +38,9 @@ QFont font(TextStyle style);
 /// `base` in another weight.
 QFont withWeight(QFont base, QFont::Weight weight);
 
+/// The width of `text` on one line as a layout that wraps or elides it measures it, rounded up:
+/// the font's own rounded advance can fall short of it by a fraction of a point, and then a text
+/// that fits is wrapped or cut.
+int oneLineWidth(const QString& text, const QFont& font);
+
 } // namespace velmora

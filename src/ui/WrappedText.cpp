@@ -1,11 +1,12 @@
 #include "ui/WrappedText.h"
 
+#include "ui/Fonts.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace velmora {
 
@@ -15,24 +16,6 @@ namespace {
 constexpr int narrowestLine = 60;
 /// Nor asks for more than this, so that a long name wraps before it widens the pane.
 constexpr int widestLine = 400;
-/// Room enough for any line.
-constexpr qreal unboundedLine = 1e6;
-
-/// The width of `text` on one line as the layout that wraps it measures it, rounded up: the
-/// font's own rounded advance can fall short of it by a fraction of a point, and then a text that
-/// fits wraps.
-int oneLineWidth(const QString& text, const QFont& font) {
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) {
-        layout.endLayout();
-        return 0;
-    }
-    line.setLineWidth(unboundedLine);
-    layout.endLayout();
-    return static_cast<int>(std::ceil(line.naturalTextWidth()));
-}
 
 } // namespace
 
