@@ -104,38 +104,22 @@ TEST(AppDelegateTest, OnlyAnOpenApplicationEventForNoLoginOrServiceItemIsInterac
     }
 }
 
-/// The program as `main` assembles it, started by the installer whose process id this is.
-struct InstalledShell : ShellMac {
-    static constexpr std::int32_t installerProcessID = 4242;
-
-    InstalledShell()
-        : process("Velmora"),
-          system(systemFor(process, mac.runtime())),
-          delegate(system,
-                   arguments() << ApplicationInstaller::installerProcessIDOption +
-                                      QString::number(installerProcessID),
-                   QCoreApplication::applicationPid()) {
-        process.onTerminate = [this] { delegate.applicationWillTerminate(); };
-    }
-
-    SimulatedApplication process;
-    const System system;
-    AppDelegate delegate;
-};
+/// The process id of the installer that started the installed copy.
+constexpr std::int32_t installerProcessID = 4242;
 
 TEST(AppDelegateTest, ALaunchThatMayNotRunEndsBeforeItMakesAnything) {
     const auto thisProcess = static_cast<std::int32_t>(QCoreApplication::applicationPid());
     const QString lockFailure = SystemError::fromErrno(ENOTDIR).description;
     struct Case {
         const char* name;
-        std::function<void(InstalledShell&, SingleInstanceLock& elsewhere)> arrange;
+        std::function<void(Shell&, SingleInstanceLock& elsewhere)> arrange;
         bool ends;
         std::vector<Alert> alerts;
         std::optional<QString> logged;
     };
     const Case cases[] = {
         {"another instance holds the lock",
-         [](InstalledShell& shell, SingleInstanceLock& elsewhere) {
+         [](Shell& shell, SingleInstanceLock& elsewhere) {
              ASSERT_TRUE(elsewhere.acquire(SingleInstanceLock::lockFilePath(
                  shell.desktop.files, shell.desktop.bundle.identifier())));
          },
@@ -143,7 +127,7 @@ TEST(AppDelegateTest, ALaunchThatMayNotRunEndsBeforeItMakesAnything) {
          {},
          "Application notice: Another instance is already running; exiting"},
         {"the lock cannot be taken",
-         [](InstalledShell& shell, SingleInstanceLock&) {
+         [](Shell& shell, SingleInstanceLock&) {
              // A file where the lock's folder belongs.
              const QString folder =
                  QFileInfo(SingleInstanceLock::lockFilePath(shell.desktop.files,
@@ -156,7 +140,7 @@ TEST(AppDelegateTest, ALaunchThatMayNotRunEndsBeforeItMakesAnything) {
          {{localized(UIString::startFailed), lockFailure}},
          "Application error: Unable to acquire the application lock: <private>"},
         {"an earlier build runs",
-         [](InstalledShell& shell, SingleInstanceLock&) {
+         [](Shell& shell, SingleInstanceLock&) {
              shell.desktop.workspace.setRunningApplications(
                  shell.desktop.bundle.identifier(),
                  {{.processID = 77, .isFinishedLaunching = true, .isTerminated = false}});
@@ -165,11 +149,11 @@ TEST(AppDelegateTest, ALaunchThatMayNotRunEndsBeforeItMakesAnything) {
          {},
          "Application notice: An earlier build is running; exiting"},
         {"only this process, its installer and copies that do not run",
-         [thisProcess](InstalledShell& shell, SingleInstanceLock&) {
+         [thisProcess](Shell& shell, SingleInstanceLock&) {
              shell.desktop.workspace.setRunningApplications(
                  shell.desktop.bundle.identifier(),
                  {{.processID = thisProcess, .isFinishedLaunching = true},
-                  {.processID = InstalledShell::installerProcessID, .isFinishedLaunching = true},
+                  {.processID = installerProcessID, .isFinishedLaunching = true},
                   {.processID = 78, .isFinishedLaunching = false},
                   {.processID = 79, .isFinishedLaunching = true, .isTerminated = true}});
          },
@@ -179,7 +163,8 @@ TEST(AppDelegateTest, ALaunchThatMayNotRunEndsBeforeItMakesAnything) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        InstalledShell shell;
+        Shell shell({}, {ApplicationInstaller::installerProcessIDOption +
+                         QString::number(installerProcessID)});
         SingleInstanceLock elsewhere;
         test.arrange(shell, elsewhere);
         const LogCapture log;

@@ -83,11 +83,12 @@ struct ShellMac {
 
 /// The program as `main` assembles it, on a Mac of its own.
 struct Shell : ShellMac {
-    explicit Shell(SimulatedMacSetup setup = {})
+    /// Started with `options` after the program's path.
+    explicit Shell(SimulatedMacSetup setup = {}, const QStringList& options = {})
         : ShellMac(setup),
           process("Velmora"),
           system(systemFor(process, mac.runtime())),
-          delegate(system, arguments(), QCoreApplication::applicationPid()) {
+          delegate(system, arguments() << options, QCoreApplication::applicationPid()) {
         process.onTerminate = [this] { delegate.applicationWillTerminate(); };
     }
 
