@@ -14,22 +14,22 @@ public:
     explicit IOObject(io_object_t object) : object_(object) {}
     IOObject(const IOObject&) = delete;
     IOObject& operator=(const IOObject&) = delete;
-    IOObject(IOObject&& other) noexcept : object_(std::exchange(other.object_, IO_OBJECT_NULL)) {}
+    IOObject(IOObject&& other) noexcept : object_(std::exchange(other.object_, ioObjectNull)) {}
     IOObject& operator=(IOObject&& other) noexcept {
         std::swap(object_, other.object_);
         return *this;
     }
     ~IOObject() {
-        if (object_ != IO_OBJECT_NULL) {
+        if (object_ != ioObjectNull) {
             IOObjectRelease(object_);
         }
     }
 
     io_object_t get() const { return object_; }
-    explicit operator bool() const { return object_ != IO_OBJECT_NULL; }
+    explicit operator bool() const { return object_ != ioObjectNull; }
 
 private:
-    io_object_t object_ = IO_OBJECT_NULL;
+    io_object_t object_ = ioObjectNull;
 };
 
 } // namespace velmora::macos

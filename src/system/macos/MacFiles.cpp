@@ -90,7 +90,7 @@ std::optional<SystemError> MacFiles::copyItem(const QString& source, const QStri
 std::optional<SystemError> MacFiles::renameExclusively(const QString& source,
                                                        const QString& destination) {
     if (renamex_np(QFile::encodeName(source).constData(),
-                   QFile::encodeName(destination).constData(), RENAME_EXCL) == 0) {
+                   QFile::encodeName(destination).constData(), renameExclusive) == 0) {
         return std::nullopt;
     }
     return SystemError::fromErrno(errno);

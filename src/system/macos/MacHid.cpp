@@ -22,7 +22,7 @@ public:
     }
 
     bool open() override {
-        open_ = IOHIDDeviceOpen(device_.get(), kIOHIDOptionsTypeNone) == kIOReturnSuccess;
+        open_ = IOHIDDeviceOpen(device_.get(), kIOHIDOptionsTypeNone) == ioReturnSuccess;
         return open_;
     }
 

@@ -38,7 +38,7 @@ void noWork(void* /*context*/) {}
 
 std::optional<std::uint64_t> MacRegistryEntry::entryID() const {
     std::uint64_t id = 0;
-    if (IORegistryEntryGetRegistryEntryID(entry_.get(), &id) != KERN_SUCCESS) {
+    if (IORegistryEntryGetRegistryEntryID(entry_.get(), &id) != kernSuccess) {
         return std::nullopt;
     }
     return id;
@@ -52,7 +52,7 @@ Value MacRegistryEntry::property(const QString& key) const {
 
 Value MacRegistryEntry::searchProperty(const QString& key) const {
     const auto value = CFRef<CFTypeRef>::adopt(IORegistryEntrySearchCFProperty(
-        entry_.get(), kIOServicePlane, toCFString(key).get(), kCFAllocatorDefault,
+        entry_.get(), ioServicePlane, toCFString(key).get(), kCFAllocatorDefault,
         kIORegistryIterateRecursively | kIORegistryIterateParents));
     return toValue(value.get());
 }
@@ -60,7 +60,7 @@ Value MacRegistryEntry::searchProperty(const QString& key) const {
 bool MacRegistryEntry::setProperty(const QString& key, const Value& value) {
     const CFRef<CFTypeRef> object = toPropertyList(value);
     return object && IORegistryEntrySetCFProperty(entry_.get(), toCFString(key).get(),
-                                                  object.get()) == KERN_SUCCESS;
+                                                  object.get()) == kernSuccess;
 }
 
 std::unique_ptr<RegistryIterator> MacIORegistry::services(const QString& className) {
@@ -68,9 +68,9 @@ std::unique_ptr<RegistryIterator> MacIORegistry::services(const QString& classNa
     if (!dictionary) {
         return nullptr;
     }
-    io_iterator_t iterator = IO_OBJECT_NULL;
+    io_iterator_t iterator = ioObjectNull;
     if (IOServiceGetMatchingServices(kIOMainPortDefault, dictionary.take(), &iterator) !=
-        KERN_SUCCESS) {
+        kernSuccess) {
         return nullptr;
     }
     return std::make_unique<OwnedIterator>(IOObject(iterator));
@@ -87,7 +87,7 @@ std::unique_ptr<RegistryEntry> MacIORegistry::firstService(const QString& classN
         if (!wanted) {
             return nullptr;
         }
-        CFDictionarySetValue(dictionary.get(), toCFString(kIOPropertyMatchKey).get(), wanted.get());
+        CFDictionarySetValue(dictionary.get(), toCFString(ioPropertyMatchKey).get(), wanted.get());
     }
     IOObject service(IOServiceGetMatchingService(kIOMainPortDefault, dictionary.take()));
     return service ? std::make_unique<MacRegistryEntry>(std::move(service)) : nullptr;
@@ -113,7 +113,7 @@ struct MacNotificationPort::Notification {
     MacNotificationPort& port;
     std::function<void(RegistryIterator&)> callback;
     /// Zero once the caller has released it.
-    io_iterator_t iterator = IO_OBJECT_NULL;
+    io_iterator_t iterator = ioObjectNull;
 };
 
 /// The iterator handed to the caller. Releasing it ends the notification.
@@ -121,7 +121,7 @@ class MacNotificationPort::OwningIterator : public RegistryIterator {
 public:
     OwningIterator(Notification& notification, IOObject iterator)
         : notification_(notification), iterator_(std::move(iterator)), entries_(iterator_.get()) {}
-    ~OwningIterator() override { notification_.iterator = IO_OBJECT_NULL; }
+    ~OwningIterator() override { notification_.iterator = ioObjectNull; }
 
     std::unique_ptr<RegistryEntry> next() override { return entries_.next(); }
 
@@ -154,11 +154,11 @@ MacNotificationPort::addMatchingNotification(Event event, const QString& classNa
     auto notification = std::make_unique<Notification>(
         Notification{.port = *this, .callback = std::move(callback)});
     const char* type =
-        event == Event::firstMatch ? kIOFirstMatchNotification : kIOTerminatedNotification;
-    io_iterator_t iterator = IO_OBJECT_NULL;
+        event == Event::firstMatch ? ioFirstMatchNotification : ioTerminatedNotification;
+    io_iterator_t iterator = ioObjectNull;
     const kern_return_t result = IOServiceAddMatchingNotification(
         port_, type, dictionary.take(), &deliver, notification.get(), &iterator);
-    if (result != KERN_SUCCESS) {
+    if (result != kernSuccess) {
         return Failure{.step = Failure::Step::registration, .code = result};
     }
     notification->iterator = iterator;
@@ -172,7 +172,7 @@ void MacNotificationPort::deliver(void* refCon, io_iterator_t /*iterator*/) {
     auto& notification = *static_cast<Notification*>(refCon);
     MacNotificationPort& port = notification.port;
     port.queue_.async(port.lifetime_.guard([&notification] {
-        if (notification.iterator == IO_OBJECT_NULL) {
+        if (notification.iterator == ioObjectNull) {
             return;
         }
         Iterator entries(notification.iterator);

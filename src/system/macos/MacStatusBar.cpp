@@ -49,7 +49,7 @@ public:
           }) {
         const AutoreleasePool pool;
         item_ = ObjcRef::retain(
-            send<id(double)>(systemStatusBar(), "statusItemWithLength:", NSSquareStatusItemLength));
+            send<id(double)>(systemStatusBar(), "statusItemWithLength:", squareStatusItemLength));
         send<void(id)>(item_.get(), "setAutosaveName:", nsString(autosaveName).get());
         const id button = this->button();
         send<void(id)>(button, "setTarget:", target_.get());

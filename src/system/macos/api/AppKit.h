@@ -21,8 +21,9 @@ extern const id NSWindowDidChangeOcclusionStateNotification;
 /// NSApplicationActivationPolicy, an NSInteger.
 inline constexpr long NSApplicationActivationPolicyAccessory = 1;
 
-/// NSStatusItem's length, a CGFloat, that makes the item as wide as the menu bar is high.
-inline constexpr double NSSquareStatusItemLength = -2;
+/// NSStatusItem's length, a CGFloat, that makes the item as wide as the menu bar is high: the
+/// SDK's NSSquareStatusItemLength, a macro there, so named otherwise here.
+inline constexpr double squareStatusItemLength = -2;
 
 /// NSEventMask, an unsigned long long: a bit for each event type.
 inline constexpr unsigned long long NSEventMaskLeftMouseDown = 1ULL << 1;

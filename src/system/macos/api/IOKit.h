@@ -19,19 +19,22 @@ using io_service_t = io_object_t;
 using io_registry_entry_t = io_object_t;
 using IOOptionBits = std::uint32_t;
 
-inline constexpr kern_return_t KERN_SUCCESS = 0;
-inline constexpr IOReturn kIOReturnSuccess = 0;
+// The SDK defines several of these values as macros (KERN_SUCCESS, kIOReturnSuccess,
+// IO_OBJECT_NULL, the plane and notification names), which would rewrite a name of ours that
+// copied them wherever a system header is seen first: ours have names of their own.
+inline constexpr kern_return_t kernSuccess = 0;
+inline constexpr IOReturn ioReturnSuccess = 0;
 /// No object, as IOKit returns it for none found.
-inline constexpr io_object_t IO_OBJECT_NULL = 0;
+inline constexpr io_object_t ioObjectNull = 0;
 /// Documented as a synonym for null, which asks for the default main port.
 inline constexpr mach_port_t kIOMainPortDefault = 0;
 inline constexpr IOOptionBits kIOHIDOptionsTypeNone = 0;
 
 // Planes, notification types and options of the registry.
-inline constexpr char kIOServicePlane[] = "IOService";
-inline constexpr char kIOFirstMatchNotification[] = "IOServiceFirstMatch";
-inline constexpr char kIOTerminatedNotification[] = "IOServiceTerminate";
-inline constexpr char kIOPropertyMatchKey[] = "IOPropertyMatch";
+inline constexpr char ioServicePlane[] = "IOService";
+inline constexpr char ioFirstMatchNotification[] = "IOServiceFirstMatch";
+inline constexpr char ioTerminatedNotification[] = "IOServiceTerminate";
+inline constexpr char ioPropertyMatchKey[] = "IOPropertyMatch";
 inline constexpr IOOptionBits kIORegistryIterateRecursively = 0x00000001;
 inline constexpr IOOptionBits kIORegistryIterateParents = 0x00000002;
 /// The capacity of io_string_t, which holds a registry path with its terminating zero.
