@@ -7,7 +7,9 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +24,16 @@ constexpr auto replacementTemplate = ".TemporaryItems.XXXXXX";
 
 fs::path nativePath(const QString& path) {
     return QFile::encodeName(path).toStdString();
+}
+
+/// Renames atomically, failing with EEXIST rather than replace what is at `to`. Each system names
+/// the call differently; the simulated Mac runs on both.
+int renameWithoutReplacing(const QByteArray& from, const QByteArray& to) {
+#if defined(__APPLE__)
+    return ::renamex_np(from.constData(), to.constData(), RENAME_EXCL);
+#else
+    return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+#endif
 }
 
 SystemError systemError(const std::error_code& error) {
@@ -147,8 +159,7 @@ std::optional<SystemError> SimulatedFiles::renameExclusively(const QString& sour
     if (isOnVolumes(source) || isOnVolumes(destination)) {
         return SystemError::fromErrno(EROFS);
     }
-    if (::renameat2(AT_FDCWD, QFile::encodeName(source).constData(), AT_FDCWD,
-                    QFile::encodeName(destination).constData(), RENAME_NOREPLACE) != 0) {
+    if (renameWithoutReplacing(QFile::encodeName(source), QFile::encodeName(destination)) != 0) {
         return SystemError::fromErrno(errno);
     }
     return std::nullopt;
