@@ -21,6 +21,19 @@ Json fullPreferences() {
             "assignment": "wall", "customName": "Desk"}]})");
 }
 
+/// The object that holds the member at a path of keys and indices such as "/sources/0/name", and
+/// that member's key. The path is walked by hand: indexing with a JSON pointer is deprecated in
+/// newer versions of the library.
+std::pair<Json&, std::string> memberAt(Json& json, const std::string& path) {
+    QStringList steps = QString::fromStdString(path).split('/', Qt::SkipEmptyParts);
+    const std::string last = steps.takeLast().toStdString();
+    Json* node = &json;
+    for (const QString& step : steps) {
+        node = node->is_array() ? &node->at(step.toULong()) : &node->at(step.toStdString());
+    }
+    return {*node, last};
+}
+
 PowerPreferences fullPreferencesValue() {
     PowerPreferences preferences{
         .batterySeconds = 45,
@@ -128,11 +141,11 @@ TEST(PowerPreferencesJson, AMissingRequiredMemberOrAWrongTypeAnywhereMakesTheTex
     };
     for (const Case& test : cases) {
         Json object = fullPreferences();
-        const Json::json_pointer path(test.path);
+        const auto [parent, last] = memberAt(object, test.path);
         if (test.value.is_discarded()) {
-            object[path.parent_pointer()].erase(path.back());
+            parent.erase(last);
         } else {
-            object[path] = test.value;
+            parent[last] = test.value;
         }
         EXPECT_EQ(powerPreferencesFromJson(object).has_value(), test.readable)
             << test.path << " = " << test.value;
