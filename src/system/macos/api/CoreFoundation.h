@@ -127,6 +127,8 @@ void CFRunLoopStop(CFRunLoopRef runLoop);
 extern const CFStringRef kCFPreferencesCurrentApplication;
 CFPropertyListRef CFPreferencesCopyAppValue(CFStringRef key, CFStringRef applicationID);
 void CFPreferencesSetAppValue(CFStringRef key, CFPropertyListRef value, CFStringRef applicationID);
+/// True when the application's values are on disk and what others wrote is read again.
+Boolean CFPreferencesAppSynchronize(CFStringRef applicationID);
 
 } // extern "C"
 
