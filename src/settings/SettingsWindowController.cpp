@@ -205,6 +205,8 @@ void SettingsWindowController::present(std::optional<Pane> pane,
     }
     selection_->select(pane, std::move(target));
     context_.application.activate();
+    // Raising brings forward only a window that is on screen; one in the Dock comes back first.
+    window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     window_->show();
     window_->raise();
     window_->activateWindow();

@@ -128,6 +128,20 @@ TEST_F(SettingsWindowControllerTest, CommandWClosesTheWindowAndTheNextPresentati
     EXPECT_EQ(settings.selection().pane(), Pane::dimming);
 }
 
+TEST_F(SettingsWindowControllerTest, PresentingBringsAMinimisedWindowBack) {
+    SettingsWindowController& settings = open(fixture.services());
+    settings.present(Pane::general, std::nullopt);
+    SettingsWindow& window = settings.window();
+    window.showMinimized();
+    ASSERT_TRUE(window.isMinimized());
+
+    settings.present(Pane::about, std::nullopt);
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(settings.selection().pane(), Pane::about);
+}
+
 TEST_F(SettingsWindowControllerTest, KeepsItsFrameUnderItsAutosaveName) {
     const QString key = "NSWindow Frame TabulonSettings";
     {
