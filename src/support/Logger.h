@@ -13,10 +13,16 @@ struct Private {
 };
 
 /// A log channel. Messages go through Qt's logging: to standard error, and on macOS to the unified
-/// log under the bundle identifier. Formats take `%1`, `%2` and so on. From any thread.
+/// log under the bundle identifier. Formats take `%1`, `%2` and so on. From any thread. Debug
+/// messages are dropped unless the system's log lets them through.
 class Logger {
 public:
     explicit Logger(const char* category) : category_(category, QtInfoMsg) {}
+
+    /// Lets every channel's debug messages through, from now on, for a system whose log keeps them
+    /// apart by itself. Qt's own channels keep their defaults, and the QT_LOGGING_RULES variable
+    /// still has the last word.
+    static void letDebugMessagesThrough();
 
     template <typename... Arguments>
     void debug(const char* format, const Arguments&... arguments) const {

@@ -1,5 +1,7 @@
 #include "harness/LogCapture.h"
 
+#include "support/Logger.h"
+
 #include <QLoggingCategory>
 
 #include <cctype>
@@ -25,8 +27,10 @@ void capture(QtMsgType type, const QMessageLogContext& context, const QString& m
 
 } // namespace
 
-LogCapture::LogCapture() : previous_(qInstallMessageHandler(capture)) {
-    QLoggingCategory::setFilterRules("*.debug=true\nqt.*.debug=false");
+LogCapture::LogCapture(Debug debug) : previous_(qInstallMessageHandler(capture)) {
+    if (debug == Debug::included) {
+        Logger::letDebugMessagesThrough();
+    }
 }
 
 LogCapture::~LogCapture() {

@@ -3,6 +3,8 @@
 #include "harness/LogCapture.h"
 #include "harness/Testing.h"
 
+#include <QLoggingCategory>
+
 namespace velmora {
 namespace {
 
@@ -17,6 +19,19 @@ TEST(Logger, PrivateArgumentsNeverReachTheLog) {
     EXPECT_THAT(log.lines(),
                 testing::ElementsAre("Test error: %2 failed for <private> (-203)",
                                      "Test notice: enabled: true", "Test debug: plain"));
+}
+
+TEST(Logger, DebugMessagesPassOnlyOnceTheSystemLetsThemThrough) {
+    const Logger logger("Test");
+    const LogCapture log(LogCapture::Debug::asConfigured);
+    logger.debug("dropped");
+    logger.notice("kept");
+
+    Logger::letDebugMessagesThrough();
+    logger.debug("through");
+
+    EXPECT_THAT(log.lines(), testing::ElementsAre("Test notice: kept", "Test debug: through"));
+    EXPECT_FALSE(QLoggingCategory("qt.test.channel").isDebugEnabled());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The Mac itself, as `main` sees it: the application object with its delegate, the Qt
 // application on top of it, and every service of the system.
 
+#include "support/Logger.h"
 #include "support/MainLoop.h"
 #include "system/Bundle.h"
 #include "system/Host.h"
@@ -171,6 +172,9 @@ private:
 std::unique_ptr<Host> makeHost(int& argc, char** argv) {
     const AutoreleasePool pool;
     keepQtFromActivating();
+    // The unified log keeps debug messages out of the way by itself: it shows them only to
+    // someone who streams them, so here they are not dropped before they reach it.
+    Logger::letDebugMessagesThrough();
     return std::make_unique<MacHost>(argc, argv);
 }
 
