@@ -131,7 +131,10 @@ void AutoConnectCoordinator::decideForCandidate(const PairedDevice& candidate) {
         }
         resetRetryState();
         candidateFingerprint_ = candidate.usbFingerprint;
-        if (sessionLocked_) {
+        // Nothing can start for it while the Mac is locked or an earlier request is unanswered,
+        // which lasts as long as the framework takes: say that it waits, rather than keep a
+        // status that speaks of another candidate or of none.
+        if (sessionLocked_ || isBusy()) {
             setAutomaticStatus(AppStatus::WaitingForSidecar{candidate.displayName});
         }
     } else if (automaticStatus_.is<AppStatus::Paused>()) {

@@ -266,6 +266,82 @@ TEST_F(CoordinatorAttempts, TheWatchdogThenSuccessShowsWaitingThenConnected) {
     EXPECT_EQ(status(), AppStatus(AppStatus::Connected{"iPad A"}));
 }
 
+/// What changes two seconds into a request for iPad A that the framework leaves hanging.
+struct ChangeUnderRequest {
+    const char* name;
+    enum class Change { unplugCandidate, switchOffAndOn, replugCandidate } change;
+    /// The candidate after the change, whom the status must speak of while the request hangs.
+    const char* candidate;
+    /// Every connect request once the late answer has settled, the candidate connected.
+    std::vector<Duration> connectTimes;
+};
+
+void PrintTo(const ChangeUnderRequest& change, std::ostream* stream) {
+    *stream << change.name;
+}
+
+class CoordinatorChangeUnderRequest : public CoordinatorAttempts,
+                                      public testing::WithParamInterface<ChangeUnderRequest> {
+protected:
+    void change() {
+        switch (GetParam().change) {
+        case ChangeUnderRequest::Change::unplugCandidate:
+            unplug("A");
+            break;
+        case ChangeUnderRequest::Change::switchOffAndOn:
+            coordinator->setMonitoring(false, fingerprint("A"));
+            ASSERT_EQ(status(), AppStatus(AppStatus::AutoConnectOff{}));
+            coordinator->setMonitoring(true, fingerprint("A"));
+            break;
+        case ChangeUnderRequest::Change::replugCandidate:
+            unplug("A");
+            ASSERT_EQ(status(), AppStatus(AppStatus::WaitingForUSB{}));
+            plug("A");
+            break;
+        }
+    }
+};
+
+// Long past the watchdog, the status follows the candidate and no second request starts.
+TEST_P(CoordinatorChangeUnderRequest, TheStatusWaitsForSidecarForTheNewCandidate) {
+    // B, when it is to become the candidate, is paired and plugged in beside A.
+    const QString candidate = GetParam().candidate;
+    const bool withB = candidate == "B";
+    start({.paired = withB ? std::vector{pairedIPad("A"), pairedIPad("B", 1)}
+                           : std::vector{pairedIPad("A")}});
+    answer(Answer::hang());
+    plug("A");
+    if (withB) {
+        plug("B");
+    }
+    advance(5s);
+    ASSERT_THAT(connectTimes(), ElementsAre(3s));
+    ASSERT_NO_FATAL_FAILURE(change());
+
+    advance(60s);
+    EXPECT_EQ(status(), AppStatus(AppStatus::WaitingForSidecar{name(candidate)}));
+    EXPECT_EQ(coordinator->statusDeviceID(), fingerprint(candidate));
+    EXPECT_TRUE(coordinator->isBusy());
+    EXPECT_THAT(connectTimes(), ElementsAre(3s));
+
+    answer(Answer::ok());
+    advance(3s);
+    EXPECT_EQ(status(), AppStatus(AppStatus::Connected{name(candidate)}));
+    EXPECT_EQ(connectTimes(), GetParam().connectTimes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CoordinatorChangeUnderRequest,
+    testing::Values(
+        // A's late answer fails, since A is gone; B is tried 3 s later.
+        ChangeUnderRequest{
+            "UnpluggingTheCandidate", ChangeUnderRequest::Change::unplugCandidate, "B", {3s, 68s}},
+        ChangeUnderRequest{
+            "SwitchingAutoConnectOffAndOn", ChangeUnderRequest::Change::switchOffAndOn, "A", {3s}},
+        ChangeUnderRequest{
+            "RepluggingTheCandidate", ChangeUnderRequest::Change::replugCandidate, "A", {3s}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CoordinatorAttempts, TheAttemptLimitIsKeptWithinOneToTen) {
     startWithA();
     struct Case {
