@@ -101,10 +101,9 @@ void AutoConnectCoordinator::setMonitoring(bool enabled, const QString& fingerpr
 
 void AutoConnectCoordinator::setBlankWhenInactive(bool enabled, const QString& fingerprint) {
     const auto index = isStopped_ ? std::nullopt : indexOfDevice(fingerprint);
-    if (!index) {
+    if (!index || pairedDevices_[*index].blankWhenInactive == enabled) {
         return;
     }
-    // Saved even when unchanged: the shell re-reads the setting through `onChange`.
     pairedDevices_[*index].blankWhenInactive = enabled;
     savePairedDevices();
 }
@@ -115,7 +114,7 @@ void AutoConnectCoordinator::setTransport(SidecarTransport transport, const QStr
         return;
     }
     const auto index = indexOfDevice(fingerprint);
-    if (!index) {
+    if (!index || pairedDevices_[*index].transport == transport) {
         return;
     }
     const bool oldWasUsable =
