@@ -101,9 +101,10 @@ void AutoConnectCoordinator::setMonitoring(bool enabled, const QString& fingerpr
 
 void AutoConnectCoordinator::setBlankWhenInactive(bool enabled, const QString& fingerprint) {
     const auto index = isStopped_ ? std::nullopt : indexOfDevice(fingerprint);
-    if (!index || pairedDevices_[*index].blankWhenInactive == enabled) {
+    if (!index) {
         return;
     }
+    // Saved even when unchanged: the shell re-reads the setting through `onChange`.
     pairedDevices_[*index].blankWhenInactive = enabled;
     savePairedDevices();
 }

@@ -42,7 +42,6 @@ TEST_F(CoordinatorRegistry, UnchangedOrUnknownCommandsSaveNothing) {
     const int writes = settings.writes;
     const int changesBefore = changes;
     coordinator->setMonitoring(true, fingerprint("A"));
-    coordinator->setBlankWhenInactive(true, fingerprint("A"));
     coordinator->setTransport(SidecarTransport::automatic, fingerprint("A"));
     coordinator->setMonitoring(false, "unknown");
     coordinator->setBlankWhenInactive(false, "unknown");
@@ -50,6 +49,15 @@ TEST_F(CoordinatorRegistry, UnchangedOrUnknownCommandsSaveNothing) {
     coordinator->forgetDevice("unknown");
     EXPECT_EQ(settings.writes, writes);
     EXPECT_EQ(changes, changesBefore);
+}
+
+TEST_F(CoordinatorRegistry, DimmingIsSavedEvenWhenUnchanged) {
+    start({.paired = std::vector{pairedIPad("A")}});
+    const int writes = settings.writes;
+    const int changesBefore = changes;
+    coordinator->setBlankWhenInactive(true, fingerprint("A"));
+    EXPECT_GT(settings.writes, writes);
+    EXPECT_EQ(changes, changesBefore + 1);
 }
 
 TEST_F(CoordinatorRegistry, ACableMethodIsRefusedWhereTheMacCannotForceIt) {
