@@ -265,11 +265,15 @@ TEST(EndToEndTest, OpenedFromADiskImageItCopiesItselfToApplicationsAndEnds) {
         EXPECT_EQ(copy.finish(), 0);
     }
 
-    // Only once.
+    // The devices only once; the Mac keeps the login item as it was registered.
     Program again(root.path(), {}, installed + "/Contents/MacOS/Velmora");
-    EXPECT_EQ((*again.send("state"))["windows"], Json::array());
+    const Json state = *again.send("state");
+    EXPECT_EQ(state["windows"], Json::array());
+    EXPECT_EQ(state["loginItem"], "enabled");
     EXPECT_EQ(again.send("quit"), Json::object());
     EXPECT_EQ(again.finish(), 0);
+    EXPECT_THAT(again.standardError().toStdString(),
+                testing::HasSubstr("Launch at Login enabled: true, approval required: false"));
 }
 
 TEST(EndToEndTest, OpenedFromADiskImageAsALoginItemItEndsWithoutAsking) {
