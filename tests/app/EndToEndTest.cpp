@@ -4,6 +4,7 @@
 #include "harness/Testing.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -265,11 +266,56 @@ TEST(EndToEndTest, OpenedFromADiskImageItCopiesItselfToApplicationsAndEnds) {
         EXPECT_EQ(copy.finish(), 0);
     }
 
-    // Only once.
+    // The devices only once; the Mac keeps the login item as it was registered.
     Program again(root.path(), {}, installed + "/Contents/MacOS/Velmora");
-    EXPECT_EQ((*again.send("state"))["windows"], Json::array());
+    const Json state = *again.send("state");
+    EXPECT_EQ(state["windows"], Json::array());
+    EXPECT_EQ(state["loginItem"], "enabled");
     EXPECT_EQ(again.send("quit"), Json::object());
     EXPECT_EQ(again.finish(), 0);
+    EXPECT_THAT(again.standardError().toStdString(),
+                testing::HasSubstr("Launch at Login enabled: true, approval required: false"));
+}
+
+// An alert that the launch handler itself puts up runs its own event loop inside the launch, and
+// the console has to answer there as well.
+TEST(EndToEndTest, ALockThatCannotBeTakenIsReportedAndTheLaunchEnds) {
+    const QTemporaryDir root;
+    const QString folder =
+        root.path() + "/Users/me/Library/Application Support/app.velmora.Velmora";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // The lock never follows a link.
+    ASSERT_TRUE(QFile::link(root.path() + "/elsewhere", folder + "/instance.lock"));
+    Program program(root.path());
+    const std::optional<Json> state = program.send("state");
+    ASSERT_TRUE(state);
+    EXPECT_EQ((*state)["alert"], "Velmora couldn’t start");
+    EXPECT_EQ((*state)["statusItem"], nullptr);
+    EXPECT_EQ(program.send("wait 1"), Json::object());
+    EXPECT_TRUE(program.send("click Nothing").value_or(Json::object()).contains("error"));
+
+    EXPECT_EQ(program.send("click OK"), Json::object());
+    EXPECT_EQ(program.finish(), 0);
+    EXPECT_THAT(program.standardError().toStdString(),
+                testing::HasSubstr("Unable to acquire the application lock"));
+}
+
+TEST(EndToEndTest, USBThatCannotBeWatchedIsReportedAndTheLaunchGoesOn) {
+    const QTemporaryDir root;
+    Program program(root.path(), "usb no-notifications");
+    std::optional<Json> state = program.send("state");
+    ASSERT_TRUE(state);
+    EXPECT_EQ((*state)["alert"], "Velmora can’t detect iPads plugged in over USB");
+    EXPECT_EQ(program.send("wait 1"), Json::object());
+
+    EXPECT_EQ(program.send("click OK"), Json::object());
+    state = program.send("state");
+    ASSERT_TRUE(state);
+    EXPECT_EQ((*state)["alert"], nullptr);
+    EXPECT_EQ((*state)["statusItem"]["visible"], true);
+    EXPECT_EQ(menuRows(program).count("Quit Velmora"), 1U);
+    EXPECT_EQ(program.send("quit"), Json::object());
+    EXPECT_EQ(program.finish(), 0);
 }
 
 TEST(EndToEndTest, OpenedFromADiskImageAsALoginItemItEndsWithoutAsking) {

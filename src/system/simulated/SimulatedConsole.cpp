@@ -200,7 +200,8 @@ bool SimulatedConsole::isSetupOnly(const QStringList& words) {
     const QString& command = words.front();
     return command == "mac" || command == "launch" ||
            (command == "sidecar" && words.size() == 2 &&
-            (words[1] == "missing" || words[1] == "no-force-usb"));
+            (words[1] == "missing" || words[1] == "no-force-usb")) ||
+           (command == "usb" && words.size() == 2 && words[1] == "no-notifications");
 }
 
 // ---- Commands ----
@@ -554,7 +555,7 @@ void SimulatedConsole::listen() {
     connect(input_.get(), &QSocketNotifier::activated, this, [this] { readInput(); });
 }
 
-void SimulatedConsole::start() {
+void SimulatedConsole::start(const std::function<void()>& launch) {
     started_ = true;
     if (parts_.loop.clock() == MainLoop::Clock::real) {
         auto* timer = new QTimer(this);
@@ -565,6 +566,15 @@ void SimulatedConsole::start() {
         });
         timer->start(displayCheckInterval);
     }
+    // The launch runs as a command: lines that come meanwhile wait for it, unless it stops at an
+    // alert of its own (the lock that cannot be taken, USB that cannot be watched), whose nested
+    // event loop is all that runs until somebody answers it.
+    busy_ = true;
+    launch();
+    busy_ = false;
+    // What the launch left for later, such as the offer to install from a read-only volume, may
+    // put up an alert too; commands are taken while it is up.
+    settle();
     drain();
 }
 

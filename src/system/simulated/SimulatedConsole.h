@@ -49,8 +49,8 @@ public:
 
     /// The words of `line`, a word with blanks in double quotes; nothing for an unclosed quote.
     static std::optional<QStringList> split(const QString& line);
-    /// Whether the command may only be given before the launch: `mac`, `launch` and `sidecar
-    /// missing` or `no-force-usb`.
+    /// Whether the command may only be given before the launch: `mac`, `launch`, `sidecar
+    /// missing` or `no-force-usb`, and `usb no-notifications`.
     static bool isSetupOnly(const QStringList& words);
 
     /// Carries out one command and settles. The answer holds "error" when it was refused, and then
@@ -64,8 +64,10 @@ public:
 
     /// Reads standard input from now on; commands wait until `start()`.
     void listen();
-    /// Takes the commands that have come and those to come.
-    void start();
+    /// Carries out `launch`, the application's launch handler, and then takes the commands that
+    /// have come and those to come. The launch is a command of its own that needs no answer:
+    /// others wait for it, except while an alert that it puts up is up.
+    void start(const std::function<void()>& launch);
     /// Takes `line` as if it had been typed, after those that wait.
     void enter(const QString& line);
 

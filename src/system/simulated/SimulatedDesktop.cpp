@@ -11,7 +11,8 @@ SimulatedDesktop::SimulatedDesktop(MainLoop& loop, SimulatedMac& mac, Bundle bun
       mac(mac),
       bundle(std::move(bundle)),
       files(mac),
-      codeSigning(this->bundle.path()) {}
+      codeSigning(this->bundle.path()),
+      loginItems(mac.homeDirectory(), this->bundle.identifier()) {}
 
 System SimulatedDesktop::systemFor(Application& process, ObjectRuntime& runtime) {
     return System{

@@ -18,9 +18,6 @@ namespace {
 
 const QString reportIntervalKey = QStringLiteral("ReportInterval");
 
-/// The calls kept for `calls()`: a program that reads the stand all day asks for thousands.
-constexpr qsizetype keptCalls = 1000;
-
 constexpr double unitsPerG = 65536;
 constexpr std::size_t xOffset = 6;
 constexpr std::size_t yOffset = 10;
@@ -240,7 +237,7 @@ void SimulatedHid::setFaults(HidFaults faults) {
 
 QStringList SimulatedHid::calls() const {
     const std::lock_guard lock(mutex_);
-    return calls_;
+    return calls_.entries();
 }
 
 int SimulatedHid::reportsDelivered() const {
@@ -250,10 +247,7 @@ int SimulatedHid::reportsDelivered() const {
 
 void SimulatedHid::record(const QString& call) {
     const std::lock_guard lock(mutex_);
-    if (calls_.size() == keptCalls) {
-        calls_.removeFirst();
-    }
-    calls_ << call;
+    calls_.add(call);
 }
 
 HidFaults SimulatedHid::faults() const {

@@ -2,6 +2,7 @@
 
 #include "system/Hid.h"
 #include "system/simulated/MacModel.h"
+#include "system/simulated/RecentRecord.h"
 #include "system/simulated/SimulatedRegistry.h"
 
 #include <QByteArray>
@@ -77,7 +78,7 @@ public:
     std::optional<EntryID> driverService() const { return driver_; }
 
     void setFaults(HidFaults faults);
-    /// What was asked of the devices lately, in order: the last thousand calls.
+    /// What was asked of the devices lately, in order: the latest `RecentRecord::capacity` calls.
     QStringList calls() const;
     /// The reports delivered so far.
     int reportsDelivered() const;
@@ -101,7 +102,7 @@ private:
     std::optional<double> tilt_;
     std::deque<Report> script_;
     std::uint64_t samples_ = 0;
-    QStringList calls_;
+    RecentRecord calls_;
     int reportsDelivered_ = 0;
 };
 

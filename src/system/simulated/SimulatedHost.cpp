@@ -93,10 +93,7 @@ public:
         console_.listen();
         showWindow();
         QTimer::singleShot(0, &application_, [this, &delegate] {
-            delegate.applicationDidFinishLaunching(launch_);
-            // Listening first, so that an alert that the launch puts up can be answered.
-            console_.start();
-            console_.settle();
+            console_.start([this, &delegate] { delegate.applicationDidFinishLaunching(launch_); });
         });
         const int status = QApplication::exec();
         console_.onAnswered = nullptr;
@@ -161,6 +158,8 @@ Expected<SimulatedLaunchSetup, QString> SimulatedLaunchSetup::parse(const QStrin
             setup.mac.sidecar.framework = false;
         } else if (command == "sidecar no-force-usb") {
             setup.mac.sidecar.forcedUSB = false;
+        } else if (command == "usb no-notifications") {
+            setup.mac.usbNotifications = false;
         } else {
             return QString("Unknown command \"%1\"").arg(command);
         }

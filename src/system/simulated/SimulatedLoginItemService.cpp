@@ -1,20 +1,81 @@
 #include "system/simulated/SimulatedLoginItemService.h"
 
+#include "system/simulated/PropertyListFile.h"
+
+#include <cstdint>
+#include <utility>
+
 namespace velmora {
 namespace {
 
 constexpr auto serviceErrorDomain = "SMAppServiceErrorDomain";
 
+/// Where the Mac's agent for background tasks keeps the user's login items.
+constexpr auto loginItemsFile =
+    "/Library/Application Support/com.apple.backgroundtaskmanagementagent/LoginItems.plist";
+/// An item's status, numbered as the system numbers it.
+constexpr auto statusKey = "Status";
+
+/// The status that the system numbers so; any other number reads as not registered, as an
+/// application without an entry does.
+LoginItemService::Status statusNumbered(std::int64_t number) {
+    using Status = LoginItemService::Status;
+    for (const Status status : {Status::enabled, Status::requiresApproval, Status::notFound}) {
+        if (number == static_cast<std::int64_t>(status)) {
+            return status;
+        }
+    }
+    return Status::notRegistered;
+}
+
 } // namespace
+
+SimulatedLoginItemService::SimulatedLoginItemService(const QString& home, QString bundleIdentifier)
+    : path_(home + loginItemsFile),
+      bundleIdentifier_(std::move(bundleIdentifier)),
+      status_(readStatus()) {}
+
+LoginItemService::Status SimulatedLoginItemService::readStatus() const {
+    const Value::Dictionary items = PropertyListFile::readDictionary(path_);
+    const auto item = items.find(bundleIdentifier_);
+    const Value::Dictionary* entry = item == items.end() ? nullptr : item->second.asDictionary();
+    if (!entry) {
+        return Status::notRegistered;
+    }
+    const auto found = entry->find(statusKey);
+    const std::optional<std::int64_t> number =
+        found == entry->end() ? std::nullopt : found->second.asInteger();
+    return number ? statusNumbered(*number) : Status::notRegistered;
+}
+
+void SimulatedLoginItemService::store(Status status) {
+    status_ = status;
+    if (path_.isEmpty()) {
+        return;
+    }
+    // The other applications' items stay as they are.
+    Value::Dictionary items = PropertyListFile::readDictionary(path_);
+    if (status == Status::notRegistered) {
+        items.erase(bundleIdentifier_);
+    } else {
+        items[bundleIdentifier_] =
+            Value::Dictionary{{statusKey, static_cast<std::int64_t>(status)}};
+    }
+    PropertyListFile::write(path_, items, "the login items");
+}
+
+void SimulatedLoginItemService::setStatus(Status status) {
+    store(status);
+}
 
 std::optional<SystemError> SimulatedLoginItemService::registerItem() {
     calls_.push_back(Call::registerItem);
     switch (registerOutcome_) {
     case RegisterOutcome::enable:
-        status_ = Status::enabled;
+        store(Status::enabled);
         return std::nullopt;
     case RegisterOutcome::requireApproval:
-        status_ = Status::requiresApproval;
+        store(Status::requiresApproval);
         return approvalFailure();
     case RegisterOutcome::fail:
         return registerFailure();
@@ -27,7 +88,7 @@ std::optional<SystemError> SimulatedLoginItemService::unregisterItem() {
     if (unregisterFailure_) {
         return unregisterFailure_;
     }
-    status_ = Status::notRegistered;
+    store(Status::notRegistered);
     return std::nullopt;
 }
 

@@ -45,6 +45,9 @@ SimulatedMac::SimulatedMac(MainLoop& loop, QString root, SimulatedMacSetup setup
             logger.error("Could not make the folder %1", folder);
         }
     }
+    if (!setup.usbNotifications) {
+        registry_.setFaults({.refusePort = true});
+    }
     addDeviceTree(registry_, setup.model == MacModel::macMini ? SimulatedMacIdentity::macMini()
                                                               : SimulatedMacIdentity::macBook());
 }

@@ -26,6 +26,9 @@ class MainLoop;
 struct SimulatedMacSetup {
     MacModel model = MacModel::macBook;
     SidecarInstallation sidecar;
+    /// Whether the I/O registry can report USB devices as they come and go: without, no
+    /// notification port can be made.
+    bool usbNotifications = true;
     SimulatedVirtualDisplays::Architecture architecture =
         SimulatedVirtualDisplays::Architecture::appleSilicon;
 };

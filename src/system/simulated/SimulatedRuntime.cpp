@@ -137,8 +137,8 @@ std::optional<SimulatedRuntime::Result> SimulatedRuntime::dispatch(const ObjectR
     const auto& object = static_cast<Object&>(*receiver);
     {
         const std::lock_guard lock(mutex_);
-        messages_ << QString("%1%2 %3").arg(object.isClass ? "+" : "-", className(receiver),
-                                            selector);
+        messages_.add(
+            QString("%1%2 %3").arg(object.isClass ? "+" : "-", className(receiver), selector));
     }
     const auto method = lookUp(receiver, selector);
     if (!method || !method->handler) {
@@ -271,7 +271,7 @@ ObjectRef SimulatedRuntime::makeInstance(const QString& className, std::any stat
 
 QStringList SimulatedRuntime::messages() const {
     const std::lock_guard lock(mutex_);
-    return messages_;
+    return messages_.entries();
 }
 
 void SimulatedRuntime::clearMessages() {

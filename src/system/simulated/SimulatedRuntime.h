@@ -1,6 +1,7 @@
 #pragma once
 
 #include "system/ObjectRuntime.h"
+#include "system/simulated/RecentRecord.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,8 +23,8 @@ namespace velmora {
 /// encoding and a handler, in images that may have to be loaded first. The value classes that the
 /// system offers (strings, numbers, arrays, UUIDs, the main queue) are always there.
 ///
-/// It records every message that reaches a class or an instance, so that a test can tell that
-/// nothing was sent to a class that failed its check. Everything may be called from any thread.
+/// It records the messages that reach a class or an instance, so that a test can tell that nothing
+/// was sent to a class that failed its check. Everything may be called from any thread.
 class SimulatedRuntime : public ObjectRuntime {
 public:
     /// What a method gives back: nothing, a boolean, an unsigned 32-bit integer or an object.
@@ -110,8 +111,9 @@ public:
     /// The name of the object's class, or of the class itself.
     static QString className(const ObjectRef& object);
 
-    /// Every message sent so far, as "+Class selector" for a class and "-Class selector" for an
-    /// instance, in order.
+    /// The messages sent lately, as "+Class selector" for a class and "-Class selector" for an
+    /// instance, in order. Only the latest `RecentRecord::capacity` are kept: a program that runs
+    /// all day sends a few dozen at every connection.
     QStringList messages() const;
     void clearMessages();
 
@@ -130,7 +132,7 @@ private:
     std::map<QString, std::shared_ptr<Class>> classes_;
     std::set<QString> libraries_;
     std::set<QString> loaded_;
-    QStringList messages_;
+    RecentRecord messages_;
     ObjectRef mainQueue_;
 };
 

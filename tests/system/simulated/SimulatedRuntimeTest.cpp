@@ -62,6 +62,20 @@ TEST_F(SimulatedRuntimeTest, MessagesRunTheirHandlersAndAreRecorded) {
                                                "-Counter explode", "-Counter missing"}));
 }
 
+TEST_F(SimulatedRuntimeTest, KeepsOnlyTheLatestMessagesInOrder) {
+    ASSERT_TRUE(runtime.loadLibrary("/Frameworks/Private.framework/Private"));
+    const ObjectRef counter =
+        runtime.create(runtime.findClass("Counter"), "initWithStart:", {std::int64_t(0)});
+    constexpr qsizetype sent = RecentRecord::capacity + 10;
+    for (qsizetype index = 0; index < sent; ++index) {
+        runtime.send(counter, QByteArray("call" + QByteArray::number(index)).constData(), {});
+    }
+    const QStringList messages = runtime.messages();
+    ASSERT_EQ(messages.size(), RecentRecord::capacity);
+    EXPECT_EQ(messages.front(), QString("-Counter call%1").arg(sent - RecentRecord::capacity));
+    EXPECT_EQ(messages.back(), QString("-Counter call%1").arg(sent - 1));
+}
+
 TEST_F(SimulatedRuntimeTest, ValueObjectsHoldWhatTheySay) {
     EXPECT_EQ(runtime.toValue(runtime.makeString("text")), Value("text"));
     EXPECT_EQ(runtime.toValue(runtime.makeNumber(5)), Value(5));
