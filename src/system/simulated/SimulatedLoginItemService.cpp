@@ -10,7 +10,8 @@ namespace {
 
 constexpr auto serviceErrorDomain = "SMAppServiceErrorDomain";
 
-/// Where the Mac's agent for background tasks keeps the user's login items.
+/// Where the simulated Mac keeps the user's login items: a file of the system's own, outside the
+/// application's settings, so that a registration outlives the application as it does on a Mac.
 constexpr auto loginItemsFile =
     "/Library/Application Support/com.apple.backgroundtaskmanagementagent/LoginItems.plist";
 /// An item's status, numbered as the system numbers it.
