@@ -2,7 +2,6 @@
 
 #include "model/UIString.h"
 
-#include <QCollator>
 #include <QLocale>
 
 #include <algorithm>
@@ -440,11 +439,13 @@ std::optional<DisplayLayout> DisplayLayout::appendingSidecarPlaceholder(std::vec
 }
 
 bool DisplayArrangement::hasDuplicateName(std::span<const DisplayArrangement> arrangements) const {
-    const QString trimmed = name.trimmed();
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Only letter case is ignored, as the user's language writes it (a Turkish "DIŞ" is "dış").
+    // A collator would also equate full-width letters, compatibility forms such as "²" and
+    // invisible characters, and so refuse names that the user sees as different.
+    const QLocale locale;
+    const QString folded = locale.toLower(name.trimmed());
     return std::ranges::any_of(arrangements, [&](const DisplayArrangement& other) {
-        return other.id != id && collator.compare(other.name, trimmed) == 0;
+        return other.id != id && locale.toLower(other.name) == folded;
     });
 }
 

@@ -3,6 +3,7 @@
 #include "harness/Testing.h"
 #include "model/UIString.h"
 
+#include <QLocale>
 #include <QUuid>
 
 #include <optional>
@@ -332,11 +333,33 @@ TEST(DisplayArrangement, HasDuplicateNameComparesTheTrimmedNameWithoutCase) {
         {"Desk", {named("Desk", edited)}, false},
         {"Desk", {named("Desk ")}, false},
         {"Cafe", {named("Café")}, false},
+        {"ÉCRAN", {named("écran")}, true},
         {"Desk", {}, false},
+        // Different names that look alike: only letter case is ignored.
+        {"Ｄｅｓｋ", {named("Desk")}, false},
+        {"Desk ²", {named("Desk 2")}, false},
+        {"ﬁle", {named("file")}, false},
+        {"Desk", {named("De\u00ADsk")}, false},
+        {"Desk", {named("De\u200Bsk")}, false},
     };
     for (const auto& [typed, others, duplicate] : cases) {
         EXPECT_EQ(named(typed, edited).hasDuplicateName(others), duplicate) << typed;
     }
+}
+
+TEST(DisplayArrangement, HasDuplicateNameFollowsTheLetterCaseOfTheUsersLanguage) {
+    const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    if (turkish.toLower(QStringLiteral("I")) != QStringLiteral("ı")) {
+        GTEST_SKIP() << "this Qt maps letter case the same in every language";
+    }
+    const QLocale english;
+    QLocale::setDefault(turkish);
+    const bool dotless = named("DIŞ").hasDuplicateName(std::vector{named("dış")});
+    const bool dotted = named("DIŞ").hasDuplicateName(std::vector{named("diş")});
+    QLocale::setDefault(english);
+    EXPECT_TRUE(dotless);
+    EXPECT_FALSE(dotted) << "a Turkish I is the capital of ı, not of i";
+    EXPECT_TRUE(named("DIŞ").hasDuplicateName(std::vector{named("diş")})) << "in English it is";
 }
 
 TEST(ArrangementError, DescribesEachCaseWithItsText) {
