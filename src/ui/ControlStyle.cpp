@@ -7,6 +7,9 @@
 
 namespace velmora {
 
+// A pop-up's text starts 9 points in and stops 21 points before its trailing edge, as on a Mac:
+// the style takes the width of the chevrons' square from the field on top of the padding, so the
+// trailing padding is only the gap that the square keeps from the edge and from the text.
 void applyControlStyle(QWidget& root) {
     root.setStyleSheet(QStringLiteral(R"(
 QPushButton:!flat {
@@ -26,7 +29,7 @@ QComboBox {
     color: palette(button-text);
     border: 1px solid palette(mid);
     border-radius: 5px;
-    padding: 2px 24px 2px 8px;
+    padding: 2px 4px 2px 8px;
     min-height: 16px;
 }
 QComboBox:disabled { color: palette(placeholder-text); background: palette(window); }

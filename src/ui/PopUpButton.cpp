@@ -1,12 +1,24 @@
 #include "ui/PopUpButton.h"
 
 #include "ui/Fonts.h"
+#include "ui/Labels.h"
 
 #include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QStyleOptionComboBox>
+#include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace velmora {
+namespace {
+
+/// Between an item's icon and its text, as the toolkit draws the pair.
+constexpr int iconSpacing = 4;
+
+} // namespace
 
 PopUpButton::PopUpButton(const QString& label, QWidget* parent) : QComboBox(parent) {
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -19,6 +31,42 @@ PopUpButton::PopUpButton(const QString& label, QWidget* parent) : QComboBox(pare
     // pane built anew at each visit would leave one entry behind for each of its buttons. With a
     // style sheet of its own the frame is styled, and its entry goes with it.
     view()->parentWidget()->setStyleSheet(QStringLiteral("QFrame {}"));
+}
+
+QString PopUpButton::shownText() const {
+    QStyleOptionComboBox option;
+    QComboBox::initStyleOption(&option);
+    return fitted(option.currentText, option);
+}
+
+QString PopUpButton::fitted(const QString& text, const QStyleOptionComboBox& option) const {
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    int room = field.width();
+    if (!option.currentIcon.isNull()) {
+        room -= option.iconSize.width() + iconSpacing;
+    }
+    // The toolkit draws the choice clipped to its field, which would cut its last letter in half.
+    return fontMetrics().elidedText(text, Qt::ElideRight, std::max(room, 0));
+}
+
+void PopUpButton::initStyleOption(QStyleOptionComboBox* option) const {
+    QComboBox::initStyleOption(option);
+    if (!option->editable) {
+        option->currentText = fitted(option->currentText, *option);
+    }
+}
+
+bool PopUpButton::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip || !toolTip().isEmpty()) {
+        return QComboBox::event(event);
+    }
+    const QString full = currentText();
+    if (shownText() == full) {
+        return QComboBox::event(event);
+    }
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), plainToolTip(full), this);
+    return true;
 }
 
 void PopUpButton::keyPressEvent(QKeyEvent* event) {

@@ -5,16 +5,26 @@
 
 #include "harness/Testing.h"
 #include "ui/Alerts.h"
+#include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/PopUpButton.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace velmora {
 namespace {
@@ -88,6 +98,102 @@ TEST_P(ControlStyleTest, TheDividerOfAPopUpMenuShows) {
     }
     EXPECT_GE(lined, 1) << "a line across the separator row";
     popUp->hidePopup();
+}
+
+/// The first and last columns of `rect` in `image` that hold a pixel close to `color`.
+std::optional<std::pair<int, int>> inkColumns(const QImage& image, const QRect& rect,
+                                              const QColor& color) {
+    std::optional<std::pair<int, int>> columns;
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        if (pixelsNear(image, QRect(x, rect.top(), 1, rect.height()), color) > 0) {
+            columns = {columns ? columns->first : x, x};
+        }
+    }
+    return columns;
+}
+
+/// How wide the ink of `text` is, drawn on its own in `font`.
+int inkWidth(const QString& text, const QFont& font) {
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 20, metrics.height() + 4, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(10, metrics.ascent() + 2), text);
+    painter.end();
+    const auto ink = inkColumns(image, image.rect(), Qt::black);
+    return ink ? ink->second - ink->first + 1 : 0;
+}
+
+TEST_P(ControlStyleTest, APopUpShowsItsChoiceWholeOrCutAtALetterWithAnEllipsis) {
+    const QString longName = QStringLiteral("Beside the Mac on the right-hand side of the desk");
+    const struct {
+        int width;
+        QString text;
+        bool whole;
+    } cases[]{
+        // The delay pickers' width, with the longest delays they show.
+        {114, QStringLiteral("1 min 30 s"), true},
+        {114, QStringLiteral("59 min 59 s"), true},
+        // The port and stand pickers' width.
+        {190, longName, false},
+        // At its own width.
+        {0, longName, true},
+    };
+    auto* layout = new QVBoxLayout(&window);
+    for (const auto& [width, text, whole] : cases) {
+        SCOPED_TRACE(text.toStdString() + " at " + std::to_string(width));
+        auto* popUp = new PopUpButton(QStringLiteral("Choice"));
+        layout->addWidget(popUp, 0, Qt::AlignLeft);
+        popUp->addItem(text);
+        if (width > 0) {
+            popUp->setFixedWidth(width);
+        }
+        window.resize(400, 300);
+        QApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        const QString shown = popUp->shownText();
+        if (whole) {
+            EXPECT_EQ(shown, text);
+        } else {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(text.startsWith(shown.chopped(1)));
+        }
+        QStyleOptionComboBox option;
+        option.initFrom(popUp);
+        const QRect field = popUp->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                           QStyle::SC_ComboBoxEditField, popUp);
+        const QImage image = popUp->grab().toImage();
+        const QColor textColor = popUp->palette().color(QPalette::ButtonText);
+        const auto ink = inkColumns(image, field, textColor);
+        ASSERT_TRUE(ink);
+        EXPECT_LT(ink->second, field.right()) << "no letter runs into the edge and is cut";
+        EXPECT_NEAR(ink->second - ink->first + 1, inkWidth(shown, popUp->font()), 1)
+            << "all of it drawn";
+        popUp->hide();
+    }
+}
+
+TEST_P(ControlStyleTest, ACutChoiceIsGivenWholeByTheTooltipUnlessTheButtonHasItsOwnHelp) {
+    auto* popUp = new PopUpButton(QStringLiteral("Choice"));
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(popUp, 0, Qt::AlignLeft);
+    const QString longName = QStringLiteral("<b>Beside</b> the Mac on the right-hand side");
+    popUp->addItem(longName);
+    popUp->setFixedWidth(120);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto hover = [popUp] {
+        QHelpEvent event(QEvent::ToolTip, {10, 10}, popUp->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(popUp, &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(hover(), plainToolTip(longName));
+    QToolTip::hideText();
+    setHelp(*popUp, QStringLiteral("Help"));
+    EXPECT_EQ(hover(), popUp->toolTip());
+    QToolTip::hideText();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothAppearances, ControlStyleTest,

@@ -8,9 +8,11 @@
 #include "settings/arrangements/PortLayoutsGroup.h"
 #include "settings/arrangements/SavedLayoutsGroup.h"
 #include "ui/ActivityIndicator.h"
+#include "ui/ControlStyle.h"
 #include "ui/DisabledReason.h"
 #include "ui/Environment.h"
 #include "ui/Labels.h"
+#include "ui/PopUpButton.h"
 #include "ui/SettingsHighlight.h"
 #include "ui/WrappedText.h"
 
@@ -585,6 +587,29 @@ TEST_F(ArrangementsPaneTest, TheStandMarkShowsWhileTheMacStandsTilted) {
     tilted = false;
     advance(10s);
     EXPECT_FALSE(sectionA().portLayouts()->standMark()->isVisible());
+}
+
+TEST_F(ArrangementsPaneTest, ALongNameEndsInAnEllipsisInEveryPickerThatHasNoRoomForIt) {
+    const QString name = QStringLiteral("Beside the Mac on the right-hand side of the desk");
+    auto a = withArrangements();
+    a.arrangements.front().name = name;
+    a.arrangementIDsByPort = {{1, below.id}};
+    a.nextArrangementID = below.id;
+    start({.paired = std::vector{a}});
+    applyControlStyle(window);
+    showPane();
+    auto* port = qobject_cast<PopUpButton*>(&sectionA().portLayouts()->portPicker(1)->popUp());
+    auto* choice = qobject_cast<PopUpButton*>(&sectionA().layoutChoice()->picker());
+    for (PopUpButton* picker : {port, choice}) {
+        ASSERT_NE(picker, nullptr);
+        SCOPED_TRACE(picker->accessibleName().toStdString());
+        EXPECT_EQ(picker->currentText(), name) << "what assistive technologies read";
+        const QString shown = picker->shownText();
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(name.startsWith(shown.chopped(1)));
+        EXPECT_LE(picker->fontMetrics().horizontalAdvance(shown), picker->width());
+    }
+    EXPECT_LE(port->width(), LayoutPicker::width);
 }
 
 TEST_F(ArrangementsPaneTest, WithoutArrangementsThePortAndStandPickersWait) {

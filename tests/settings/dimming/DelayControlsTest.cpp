@@ -6,6 +6,7 @@
 #include "settings/dimming/DelayPicker.h"
 #include "settings/dimming/DimmingRow.h"
 #include "settings/dimming/DimmingTesting.h"
+#include "ui/ControlStyle.h"
 #include "ui/PopUpButton.h"
 
 #include <QDialog>
@@ -78,6 +79,15 @@ TEST(DelayPicker, NamesItsRoleAndStageAndExplainsNever) {
     EXPECT_EQ(picker.accessibleDescription(),
               localized(UIString::blackTimerHelp, {{"never", localized(UIString::never)}}));
     EXPECT_EQ(picker.width(), DelayPicker::pickerWidth);
+}
+
+TEST(DelayPicker, ShowsADelayOfMinutesAndSecondsWhole) {
+    // The text has the room that the pop-up's width leaves after its chevrons, as on a Mac.
+    Owned delay{.value = 90};
+    DelayPicker picker(PowerRole::battery, DimmingStage::dim, delay.binding());
+    applyControlStyle(picker);
+    picker.ensurePolished();
+    EXPECT_EQ(picker.shownText(), durationText(90));
 }
 
 TEST(DelayPicker, ChoosingAPresetReplacesTheCustomItemAndNeverStoresNothing) {
