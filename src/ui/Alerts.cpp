@@ -6,7 +6,9 @@
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 #include <map>
@@ -49,6 +51,48 @@ QString breakable(const QString& text) {
     return broken;
 }
 
+/// An alert is never narrower than a Mac's, whatever its texts: a short title without a message
+/// would otherwise make a box no wider than its two buttons.
+constexpr int minimumAlertWidth = 260;
+
+/// A message box that keeps the minimum width. The box fits itself to its texts whenever it is
+/// shown or laid out again, fixing its size each time; this widens it afterwards.
+class AlertBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        keepMinimumWidth();
+    }
+
+    bool event(QEvent* event) override {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest) {
+            keepMinimumWidth();
+        }
+        return handled;
+    }
+
+    void changeEvent(QEvent* event) override {
+        QMessageBox::changeEvent(event);
+        keepMinimumWidth();
+    }
+
+private:
+    void keepMinimumWidth() {
+        if (!isVisible() || width() >= minimumAlertWidth || !layout()) {
+            return;
+        }
+        // A title that wrapped may take fewer lines at the greater width.
+        const int height = layout()->hasHeightForWidth()
+                               ? layout()->totalHeightForWidth(minimumAlertWidth)
+                               : layout()->totalMinimumSize().height();
+        setFixedSize(minimumAlertWidth, height);
+    }
+};
+
 } // namespace
 
 void showAsPlainText(QMessageBox& box) {
@@ -63,7 +107,7 @@ void showAsPlainText(QMessageBox& box) {
 }
 
 QMessageBox* makeAlert(QWidget* parent, const AlertContent& content) {
-    auto* box = new QMessageBox(parent);
+    auto* box = new AlertBox(parent);
     box->setIcon(QMessageBox::NoIcon);
     box->setWindowModality(Qt::WindowModal);
     box->setWindowFlag(Qt::Sheet);

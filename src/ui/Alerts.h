@@ -46,7 +46,8 @@ struct AlertContent {
 /// Makes every text of `box` plain, once its title and informative text are set.
 void showAsPlainText(QMessageBox& box);
 
-/// An alert over the window of `parent`, not yet shown. Return presses the first normal button,
+/// An alert over the window of `parent`, not yet shown, never narrower than a Mac's alert, with a
+/// message or without. Return presses the first normal button,
 /// else the cancel button; Escape presses the cancel button, else closes the alert. A long word
 /// in the title, such as a name from outside, wraps inside the alert.
 QMessageBox* makeAlert(QWidget* parent, const AlertContent& content);

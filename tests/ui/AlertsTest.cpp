@@ -5,9 +5,12 @@
 
 #include "harness/Testing.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <memory>
 
 namespace velmora {
 namespace {
@@ -94,6 +97,44 @@ TEST_F(AlertsTest, AnotherValueReplacesTheAlertAndTheSameOneKeepsIt) {
     EXPECT_NE(alert.dialog(), first);
     EXPECT_EQ(box()->text(), "Forget B?");
     EXPECT_EQ(dismissals, 0);
+}
+
+TEST(AlertWidth, AnAlertIsAtLeastAsWideAsAMacsWithOrWithoutAMessage) {
+    constexpr int macMinimum = 260;
+    QWidget owner;
+    owner.show();
+    const QString longTitle = QStringLiteral("Delete “Beside the Mac on the right-hand side of the "
+                                             "desk, where the lamp used to stand”?");
+    const struct {
+        QString title;
+        QString message;
+    } cases[]{
+        {QStringLiteral("Delete “Left”?"), {}},
+        {QStringLiteral("Delete “Left”?"), QStringLiteral("It goes.")},
+        {longTitle, {}},
+    };
+    for (const auto& [title, message] : cases) {
+        SCOPED_TRACE(title.toStdString() + " / " + message.toStdString());
+        const std::unique_ptr<QMessageBox> box(
+            makeAlert(&owner, {.title = title,
+                               .message = message,
+                               .buttons = {{"Delete", AlertButton::Role::destructive, {}},
+                                           {"Cancel", AlertButton::Role::cancel, {}}}}));
+        box->open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        QApplication::processEvents();
+        EXPECT_GE(box->width(), macMinimum);
+        // Everything still fits the box made for it.
+        for (QWidget* part : box->findChildren<QWidget*>()) {
+            if (part->isVisible() && part->parentWidget() == box.get()) {
+                EXPECT_TRUE(box->rect().contains(part->geometry()))
+                    << part->metaObject()->className();
+            }
+        }
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    }
 }
 
 TEST(SheetTest, EscapeClosesASheetAndClearsItsValue) {
