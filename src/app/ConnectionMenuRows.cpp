@@ -69,6 +69,25 @@ constexpr std::size_t caseIndex() {
     return AppStatus(T{}).value.index();
 }
 
+bool namesInlineDevice(const AppStatus& status) {
+    return isOneOf(status,
+                   {caseIndex<AppStatus::WaitingForSidecar>(),
+                    caseIndex<AppStatus::AutoConnectOff>(), caseIndex<AppStatus::WaitingForUSB>()});
+}
+
+/// `status` with the device's name in it as the menu shows names, so that only the name is cut
+/// short in the row and never the words around it.
+AppStatus withMenuNames(AppStatus status) {
+    std::visit(
+        [](auto& value) {
+            if constexpr (requires { value.device; }) {
+                value.device = menuName(value.device);
+            }
+        },
+        status.value);
+    return status;
+}
+
 } // namespace
 
 ConnectionMenuRows::ConnectionMenuRows(AutoConnectCoordinator& coordinator, MenuRequests requests,
@@ -240,30 +259,9 @@ void ConnectionMenuRows::update(bool vpnActive) {
     }
 
     const AppStatus status = coordinator_.status();
-    QString title = status.text();
-    std::optional<QString> detail;
-    if (status.is<AppStatus::NoPairedDevices>()) {
-        detail = coordinator_.awaitsFirstPairing()
-                     ? localized(UIString::unlockToPair)
-                     : localized(UIString::manualPairHint,
-                                 {{QStringLiteral("action"), pairIPad_->text()}});
-    }
-
-    const bool several = coordinator_.pairedDevices().size() >= 2;
-    if (several && inlined) {
-        const QString deviceTitle = DeviceMenu::title(*inlined, coordinator_);
-        if (status.is<AppStatus::Paused>()) {
-            title = localized(UIString::statusWithDetail, {{QStringLiteral("status"), deviceTitle},
-                                                           {QStringLiteral("detail"), title}});
-        } else if (isOneOf(status, {caseIndex<AppStatus::WaitingForSidecar>(),
-                                    caseIndex<AppStatus::AutoConnectOff>(),
-                                    caseIndex<AppStatus::WaitingForUSB>()})) {
-            title = deviceTitle;
-            detail = coordinator_.statusText(*inlined);
-        } else if (status.is<AppStatus::Connected>()) {
-            title = localized(UIString::connected, {{QStringLiteral("device"), deviceTitle}});
-        }
-    }
+    const QString title = statusTitle(status, inlined, &DeviceMenu::title);
+    const QString shownTitle = statusTitle(withMenuNames(status), inlined, &DeviceMenu::menuTitle);
+    const std::optional<QString> detail = statusDetail(status, inlined);
 
     pairIPad_->setVisible(!pairRowHidden());
     warning_->setVisible(coordinator_.showsVPNWarning(vpnActive));
@@ -277,9 +275,46 @@ void ConnectionMenuRows::update(bool vpnActive) {
     }
     statusDescription_ = lines.join(QLatin1Char('\n'));
 
+    const bool several = coordinator_.pairedDevices().size() >= 2;
     const std::optional<QString> represented =
         several && inlined ? std::optional(inlined->usbFingerprint) : coordinator_.statusDeviceID();
-    updateStatusLine(title, detail, represented);
+    updateStatusLine(title, shownTitle, detail, represented);
+}
+
+QString ConnectionMenuRows::statusTitle(const AppStatus& status,
+                                        const std::optional<PairedDevice>& inlined,
+                                        DeviceTitle deviceTitle) const {
+    const QString text = status.text();
+    if (coordinator_.pairedDevices().size() < 2 || !inlined) {
+        return text;
+    }
+    const QString device = deviceTitle(*inlined, coordinator_);
+    if (status.is<AppStatus::Paused>()) {
+        return localized(UIString::statusWithDetail,
+                         {{QStringLiteral("status"), device}, {QStringLiteral("detail"), text}});
+    }
+    if (namesInlineDevice(status)) {
+        return device;
+    }
+    if (status.is<AppStatus::Connected>()) {
+        return localized(UIString::connected, {{QStringLiteral("device"), device}});
+    }
+    return text;
+}
+
+std::optional<QString>
+ConnectionMenuRows::statusDetail(const AppStatus& status,
+                                 const std::optional<PairedDevice>& inlined) const {
+    if (status.is<AppStatus::NoPairedDevices>()) {
+        return coordinator_.awaitsFirstPairing()
+                   ? localized(UIString::unlockToPair)
+                   : localized(UIString::manualPairHint,
+                               {{QStringLiteral("action"), pairIPad_->text()}});
+    }
+    if (coordinator_.pairedDevices().size() >= 2 && inlined && namesInlineDevice(status)) {
+        return coordinator_.statusText(*inlined);
+    }
+    return std::nullopt;
 }
 
 bool ConnectionMenuRows::pairRowHidden() const {
@@ -294,19 +329,20 @@ bool ConnectionMenuRows::pairRowHidden() const {
     return true;
 }
 
-void ConnectionMenuRows::updateStatusLine(const QString& title,
+void ConnectionMenuRows::updateStatusLine(const QString& title, const QString& shownTitle,
                                           const std::optional<QString>& detail,
                                           const std::optional<QString>& statusDevice) {
     if (const auto paused = coordinator_.pausedDevice()) {
         retryItem_->setText(
-            menuItemText(localized(UIString::retryMenu, {{QStringLiteral("status"), title}})));
+            menuItemText(localized(UIString::retryMenu, {{QStringLiteral("status"), shownTitle}})));
         retryItem_->setData(paused->usbFingerprint);
         showStatusLine(true);
         return;
     }
-    statusItem_->setText(menuItemText(title));
+    statusItem_->setText(menuItemText(shownTitle));
     statusItem_->setData(statusDevice ? QVariant(*statusDevice) : QVariant());
-    statusRow_->update(title, detail, StatusIcon::style(coordinator_.status(), showsWarning()));
+    statusRow_->update(shownTitle, detail, StatusIcon::style(coordinator_.status(), showsWarning()),
+                       title);
     showStatusLine(false);
 }
 

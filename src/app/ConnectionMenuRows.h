@@ -71,7 +71,16 @@ private:
     /// The device menus no longer match the paired devices or the inline one.
     bool deviceMenusOutdated(const std::optional<PairedDevice>& inlineDevice) const;
     void rebuildDeviceMenus(QMenu& menu, const std::optional<PairedDevice>& inlineDevice);
-    void updateStatusLine(const QString& title, const std::optional<QString>& detail,
+    /// How a device's title is written: in full, or as a menu row shows it.
+    using DeviceTitle = QString (*)(const PairedDevice&, const AutoConnectCoordinator&);
+    /// The status line's title for `status`, naming the inline one of several devices.
+    QString statusTitle(const AppStatus& status, const std::optional<PairedDevice>& inlined,
+                        DeviceTitle deviceTitle) const;
+    std::optional<QString> statusDetail(const AppStatus& status,
+                                        const std::optional<PairedDevice>& inlined) const;
+    /// `shownTitle` is the title with the names in it cut short for the menu.
+    void updateStatusLine(const QString& title, const QString& shownTitle,
+                          const std::optional<QString>& detail,
                           const std::optional<QString>& statusDevice);
     bool pairRowHidden() const;
     void showStatusLine(bool retry);

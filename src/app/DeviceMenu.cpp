@@ -73,6 +73,15 @@ std::vector<DisplayArrangement> usableArrangements(const PairedDevice& device, b
     return usable;
 }
 
+/// `device` with the names of its arrangements as the menu shows them, so that a title of the
+/// coordinator's that holds one caps only that name.
+PairedDevice withMenuNames(PairedDevice device) {
+    for (DisplayArrangement& arrangement : device.arrangements) {
+        arrangement.name = menuName(arrangement.name);
+    }
+    return device;
+}
+
 bool contains(const std::vector<DisplayArrangement>& arrangements, const std::optional<QUuid>& id) {
     return std::ranges::any_of(arrangements,
                                [&](const DisplayArrangement& each) { return each.id == id; });
@@ -140,7 +149,7 @@ DeviceMenu::DeviceMenu(const PairedDevice& device, AutoConnectCoordinator& coord
         submenuStyle_ = std::make_unique<StatusMenuStyle>();
         submenu_ = std::make_unique<QMenu>();
         submenu_->setStyle(submenuStyle_.get());
-        submenu_->setTitle(menuItemText(device.displayName));
+        submenu_->setTitle(menuItemText(menuName(device.displayName)));
         submenu_->addAction(command_);
         submenu_->addSeparator();
         const std::vector<QAction*> rows = rowItems();
@@ -163,8 +172,9 @@ DeviceMenu::Switch DeviceMenu::makeSwitchItem(const QString& title, void (Device
 }
 
 void DeviceMenu::addChoice(const std::optional<QUuid>& id, const QString& title) {
-    auto* row = MenuControlRow::makeRadioRow(title, deviceRowMinimumWidth);
-    auto* item = makeRowItem(title, row, this);
+    const QString shown = menuName(title);
+    auto* row = MenuControlRow::makeRadioRow(shown, deviceRowMinimumWidth, title);
+    auto* item = makeRowItem(shown, row, this);
     connect(item, &QAction::triggered, this, [this, item] { applyArrangement(item); });
     QAbstractButton* button = &row->control();
     connect(button, &QAbstractButton::clicked, this, [this, button] { applyArrangement(button); });
@@ -172,6 +182,16 @@ void DeviceMenu::addChoice(const std::optional<QUuid>& id, const QString& title)
 }
 
 QString DeviceMenu::title(const PairedDevice& device, const AutoConnectCoordinator& coordinator) {
+    return numberedTitle(device, coordinator, device.displayName);
+}
+
+QString DeviceMenu::menuTitle(const PairedDevice& device,
+                              const AutoConnectCoordinator& coordinator) {
+    return numberedTitle(device, coordinator, menuName(device.displayName));
+}
+
+QString DeviceMenu::numberedTitle(const PairedDevice& device,
+                                  const AutoConnectCoordinator& coordinator, const QString& name) {
     std::vector<QString> same;
     for (const auto& paired : coordinator.pairedDevices()) {
         if (paired.displayName == device.displayName) {
@@ -180,12 +200,12 @@ QString DeviceMenu::title(const PairedDevice& device, const AutoConnectCoordinat
     }
     const auto position = std::ranges::find(same, device.usbFingerprint);
     if (same.size() < 2 || position == same.end()) {
-        return device.displayName;
+        return name;
     }
     const auto number = position - same.begin() + 1;
-    return localized(UIString::numberedDevice,
-                     {{QStringLiteral("device"), device.displayName},
-                      {QStringLiteral("number"), QLocale().toString(number)}});
+    return localized(
+        UIString::numberedDevice,
+        {{QStringLiteral("device"), name}, {QStringLiteral("number"), QLocale().toString(number)}});
 }
 
 std::optional<PairedDevice> DeviceMenu::device() const {
@@ -238,7 +258,7 @@ void DeviceMenu::refresh() {
         return;
     }
     if (parent_) {
-        const QString title = menuItemText(DeviceMenu::title(*device, coordinator_));
+        const QString title = menuItemText(menuTitle(*device, coordinator_));
         parent_->setText(title);
         submenu_->setTitle(title);
     }
@@ -272,7 +292,9 @@ void DeviceMenu::refreshArrangementChoices(const PairedDevice& device) {
     setHidden(arrangementHeader_, usable.empty());
     for (const Choice& choice : choices_) {
         if (!choice.id) {
-            choice.row->setRadioTitle(coordinator_.automaticOptionTitle(device, layout));
+            choice.row->setRadioTitle(
+                coordinator_.automaticOptionTitle(withMenuNames(device), layout),
+                coordinator_.automaticOptionTitle(device, layout));
         }
         const bool visible = !usable.empty() && (!choice.id || contains(usable, choice.id));
         // While an arrangement is being applied only the selected row stays enabled.

@@ -65,6 +65,8 @@ public:
 
     /// The device's name, numbered in pairing order when several paired devices share it.
     static QString title(const PairedDevice& device, const AutoConnectCoordinator& coordinator);
+    /// The same title as a menu row shows it: a long name cut short, its number kept.
+    static QString menuTitle(const PairedDevice& device, const AutoConnectCoordinator& coordinator);
 
     /// The item with the submenu; null inline.
     QAction* parentItem() const { return parent_; }
@@ -98,6 +100,9 @@ private:
 
     Switch makeSwitchItem(const QString& title, void (DeviceMenu::*action)());
     void addChoice(const std::optional<QUuid>& id, const QString& title);
+    /// The device's name as `title` numbers it, in `name`'s form.
+    static QString numberedTitle(const PairedDevice& device,
+                                 const AutoConnectCoordinator& coordinator, const QString& name);
     bool isConnected(const PairedDevice& device) const;
     bool commandEnabled(const PairedDevice& device, bool connected) const;
     /// Nothing to choose for the automatic option: no port or stand arrangement is set.

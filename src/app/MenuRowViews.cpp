@@ -1,5 +1,6 @@
 #include "app/MenuRowViews.h"
 
+#include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 
@@ -124,11 +125,15 @@ QPixmap tintedSymbol(const char* svg, int pointSize, const QColor& color, double
     return pixmap;
 }
 
-QString menuItemText(const QString& name) {
-    QString text = QFontMetrics(menuFont()).elidedText(name, Qt::ElideMiddle, maximumRowWidth);
-    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return text;
+QString menuName(const QString& name) {
+    return elidedName(name, menuFont(), maximumNameWidth);
+}
+
+QString menuItemText(const QString& text) {
+    QString title = text;
+    title.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return title;
 }
 
 QMenu* enclosingMenu(const QWidget& row) {
@@ -175,17 +180,6 @@ void MenuSettingsButton::setLabel(const QString& text) {
     font.setUnderline(underlined_);
     label_->setFont(font);
     label_->setText(text);
-    if (elidesLabel_) {
-        elideLabel();
-    }
-}
-
-void MenuSettingsButton::elideLabel() {
-    const QString shown =
-        QFontMetrics(label_->font()).elidedText(labelText_, Qt::ElideMiddle, label_->width());
-    if (label_->text() != shown) {
-        label_->setText(shown);
-    }
 }
 
 void MenuSettingsButton::openSettings() {
@@ -317,7 +311,6 @@ ConnectionStatusRow::ConnectionStatusRow(QWidget* parent)
       detail_(makePlainLabel(this)),
       dotColor_(statusDotColor(style_, palette())) {
     resize(size_);
-    setElidesLabel();
     setAccessibleDescription(localized(UIString::openDeviceSettings));
 
     QFont titleFont = menuFont();
@@ -333,18 +326,22 @@ ConnectionStatusRow::ConnectionStatusRow(QWidget* parent)
 }
 
 void ConnectionStatusRow::update(const QString& title, const std::optional<QString>& detail,
-                                 StatusIcon::Style style) {
+                                 StatusIcon::Style style, const QString& spokenTitle) {
     style_ = style;
     dotColor_ = statusDotColor(style, palette());
     QWidget::update();
 
     const QString detailText = detail.value_or(QString());
+    const QString spoken = spokenTitle.isEmpty() ? title : spokenTitle;
+    const bool hidden = detailText.isEmpty();
+    const QString name = hidden ? spoken : spoken + QLatin1Char('\n') + detailText;
+    if (accessibleName() != name) {
+        setAccessibleName(name);
+    }
     if (labelText() == title && detail_->text() == detailText) {
         return;
     }
     setLabel(title);
-    const bool hidden = detailText.isEmpty();
-    setAccessibleName(hidden ? title : title + QLatin1Char('\n') + detailText);
     detail_->setText(detailText);
     detail_->setHidden(hidden);
     resizeToContent();
@@ -358,8 +355,9 @@ void ConnectionStatusRow::resizeToContent() {
     const int titleWidth = oneLineWidth(labelText(), label().font());
     const int detailWidth =
         detail_->isHidden() ? 0 : oneLineWidth(detail_->text(), detail_->font());
-    const int width =
-        std::min(std::max(titleWidth, detailWidth) + textInset + edgeInset, maximumRowWidth);
+    // The title is shown whole, however long.
+    const int width = std::max(titleWidth + textInset + edgeInset,
+                               std::min(detailWidth + textInset + edgeInset, maximumDetailWidth));
     // A detail longer than the widest row wraps rather than running out of it.
     const int detailHeight =
         detail_->isHidden() ? 0 : detail_->heightForWidth(width - textInset - edgeInset);
@@ -375,7 +373,6 @@ void ConnectionStatusRow::layOut() {
     const int x = rightToLeft ? edgeInset : textInset;
     const int y = lineCentre - titleHeight / 2;
     label().setGeometry(x, y, textWidth(), titleHeight);
-    elideLabel();
     if (!detail_->isHidden()) {
         detail_->setGeometry(x, y + titleHeight + detailGap, textWidth(),
                              detail_->heightForWidth(textWidth()));
@@ -522,20 +519,27 @@ MenuControlRow::MenuControlRow(const QString& title, QAbstractButton* control, i
     row->addWidget(control_, 0, Qt::AlignVCenter);
 }
 
-MenuControlRow* MenuControlRow::makeRadioRow(const QString& title, int minimumWidth) {
+MenuControlRow* MenuControlRow::makeRadioRow(const QString& title, int minimumWidth,
+                                             const QString& spokenTitle) {
     auto* button = new MenuRadioButton(title);
     // The row takes every click and performs it on the button.
     button->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* row = new MenuControlRow(button, minimumWidth);
-    row->setAccessibleName(title);
+    row->speak(title, spokenTitle);
     row->resizeForRadioTitle();
     return row;
 }
 
+void MenuControlRow::speak(const QString& title, const QString& spokenTitle) {
+    const QString spoken = spokenTitle.isEmpty() ? title : spokenTitle;
+    control_->setAccessibleName(spoken);
+    setAccessibleName(spoken);
+}
+
 void MenuControlRow::resizeForRadioTitle() {
+    // As wide as the whole title: only a name inside it is ever cut short, by whoever made it.
     const int width =
-        std::min(std::max(control_->sizeHint().width() + 2 * edgeInset + controlGap, minimumWidth_),
-                 std::max(maximumRowWidth, minimumWidth_));
+        std::max(control_->sizeHint().width() + 2 * edgeInset + controlGap, minimumWidth_);
     size_ = {width, controlRowHeight};
     resize(width, controlRowHeight);
     placeRadioButton();
@@ -553,16 +557,17 @@ void MenuControlRow::resizeEvent(QResizeEvent* event) {
     }
 }
 
-void MenuControlRow::setRadioTitle(const QString& title) {
+void MenuControlRow::setRadioTitle(const QString& title, const QString& spokenTitle) {
     auto* radio = qobject_cast<MenuRadioButton*>(control_);
     // The row that the menu has widened keeps its width.
     if (radio && radio->title() == title) {
+        speak(title, spokenTitle);
         return;
     }
     if (radio) {
         radio->setTitle(title);
     }
-    setAccessibleName(title);
+    speak(title, spokenTitle);
     if (item_) {
         item_->setText(menuItemText(title));
     }

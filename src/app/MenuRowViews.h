@@ -37,8 +37,11 @@ inline constexpr int radioButtonInset = 2;
 /// The narrowest radio and switch rows of a device menu and of the power-mode menu.
 inline constexpr int deviceRowMinimumWidth = 190;
 inline constexpr int powerRowMinimumWidth = 220;
-/// A row never grows wider than this for a long name; its text is elided instead.
-inline constexpr int maximumRowWidth = 360;
+/// A name from outside is cut short in the middle beyond this width, so that the menu keeps a sane
+/// width; the words of the row around it are never cut.
+inline constexpr int maximumNameWidth = 360;
+/// A second line wraps rather than making its row wider than this.
+inline constexpr int maximumDetailWidth = 360;
 /// The Mac's standard menu font size, of plain items, a point above the system font's.
 inline constexpr int menuFontSize = 14;
 /// The size of the switch and radio rows' titles: the menu font at the system font's size.
@@ -59,10 +62,14 @@ QFont smallMenuFont();
 /// in `color`, inset from the edges. Leaves the painter with no pen.
 void paintRowHighlight(QPainter& painter, const QRectF& bounds, const QColor& color);
 
-/// The texts of the menus come from the user's devices and layouts: as a menu item's title an
-/// ampersand would be a mnemonic and a tab the start of a shortcut. Long names are elided in the
-/// middle so that the menu keeps a sane width.
-QString menuItemText(const QString& name);
+/// A name from outside (a device's, an arrangement's) as a menu row shows it, alone or inside a
+/// sentence of ours: on one line, and cut short in the middle when it is wider than
+/// `maximumNameWidth`.
+QString menuName(const QString& name);
+/// `text` as a menu item's title: the names in it come from the user's devices and layouts, and
+/// an ampersand would be a mnemonic and a tab the start of a shortcut. Never shortened: a menu
+/// shows its rows whole, and only the names inside them are capped, by `menuName`.
+QString menuItemText(const QString& text);
 
 /// A symbol drawn from its SVG in one colour, `pointSize` square, for the screen's pixel ratio.
 QPixmap tintedSymbol(const char* svg, int pointSize, const QColor& color, double pixelRatio);
@@ -84,7 +91,6 @@ public:
     explicit MenuSettingsButton(QWidget* parent = nullptr);
 
     QLabel& label() const { return *label_; }
-    /// The text shown in full when it fits, else elided in the middle.
     const QString& labelText() const { return labelText_; }
     void setLabel(const QString& text);
 
@@ -97,9 +103,6 @@ public:
 protected:
     /// The item is the menu's current one, by the pointer or by the keyboard.
     bool isHighlighted() const;
-    /// From now on the label shows its text elided to the label's width, once it is laid out.
-    void setElidesLabel() { elidesLabel_ = true; }
-    void elideLabel();
 
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -110,7 +113,6 @@ private:
     QString labelText_;
     QPointer<QAction> item_;
     bool underlined_ = false;
-    bool elidesLabel_ = false;
 };
 
 /// A section heading of the status menu: its title, a pencil mark that tells that it opens the
@@ -145,7 +147,7 @@ private:
 QWidgetAction* makeHeadingItem(UIString title, UIString editHelp, QObject* parent);
 
 /// The status line of the menu: a dot in the status icon's colour, the status in bold and an
-/// optional second line.
+/// optional second line. The row is as wide as its title, which it shows whole.
 class ConnectionStatusRow : public MenuSettingsButton {
     Q_OBJECT
 
@@ -166,8 +168,10 @@ public:
     StatusIcon::Style style() const { return style_; }
 
     using QWidget::update;
-    void update(const QString& title, const std::optional<QString>& detail,
-                StatusIcon::Style style);
+    /// `spokenTitle` is what the row's accessible name says in place of `title`, which may hold
+    /// names cut short for the menu; empty, the title itself.
+    void update(const QString& title, const std::optional<QString>& detail, StatusIcon::Style style,
+                const QString& spokenTitle = {});
 
     QSize sizeHint() const override { return size_; }
 
@@ -239,8 +243,11 @@ public:
     /// The switch form: `title` on the leading side, `control` on the trailing side.
     MenuControlRow(const QString& title, QAbstractButton* control, int minimumWidth,
                    QWidget* parent = nullptr);
-    /// The radio form, of the width of `title` and at least `minimumWidth`.
-    static MenuControlRow* makeRadioRow(const QString& title, int minimumWidth);
+    /// The radio form, of the width of `title` and at least `minimumWidth`. `spokenTitle` is what
+    /// the row's accessible name says in place of `title`, which may hold a name cut short for
+    /// the menu; empty, the title itself.
+    static MenuControlRow* makeRadioRow(const QString& title, int minimumWidth,
+                                        const QString& spokenTitle = {});
 
     QAbstractButton& control() const { return *control_; }
     /// Null for radio rows, whose button shows its own title.
@@ -252,9 +259,9 @@ public:
 
     using QWidget::update;
     void update(bool selected, bool enabled);
-    /// Retitles a radio row and its item, widening the row for a longer title. Nothing changes
-    /// for the title shown already.
-    void setRadioTitle(const QString& title);
+    /// Retitles a radio row and its item, widening the row for a longer title. The title shown
+    /// already keeps the row's width; only what the row speaks may change.
+    void setRadioTitle(const QString& title, const QString& spokenTitle = {});
 
     QSize sizeHint() const override { return size_; }
 
@@ -272,6 +279,8 @@ private:
     /// The item can be chosen and the control is enabled.
     bool isActive() const;
     bool isHighlighted() const;
+    /// The accessible names of the row and its control.
+    void speak(const QString& title, const QString& spokenTitle);
     void showEmphasis(bool highlighted);
     void resizeForRadioTitle();
     /// A radio button spans the row, so that its mark stays at the trailing edge of the menu.

@@ -7,7 +7,8 @@
 namespace velmora {
 
 /// An outside name on one line, cut short in the middle to `width` points of `font`: for titles
-/// that do not lay themselves out, such as an alert's.
+/// that do not lay themselves out, such as a menu row's, which caps the name inside it and never
+/// the words around it.
 QString elidedName(const QString& name, const QFont& font, int width);
 
 /// One line of an outside name (an iPad's, a Sidecar device's): shown as plain text, cut short

@@ -167,6 +167,51 @@ TEST_F(ConnectionMenuRowsTest, APausedIPadTurnsTheStatusLineIntoARetryItem) {
     EXPECT_FALSE(rows->showsWarning());
 }
 
+/// The serial of an iPad that Sidecar names at length.
+const QString longSerial = QStringLiteral("B of the design studio on the third floor, beside the "
+                                          "window that looks onto the yard");
+
+/// The retry row of the paused one of two iPads, the second named briefly or at length.
+class RetryRowTest : public ConnectionMenuRowsTest, public testing::WithParamInterface<QString> {};
+
+TEST_P(RetryRowTest, CutsOnlyTheNameInItsTitleAndNeverOurWords) {
+    const QString serial = GetParam();
+    start({.paired = std::vector{pairedIPad("A"), pairedIPad(serial, 1)}});
+    build();
+    answer(Answer::fail(-42, "Refused"));
+    plug(serial);
+    advance(16s);
+    rows->update(false);
+    const AppStatus status = coordinator->status();
+    const auto* paused = status.as<AppStatus::Paused>();
+    ASSERT_TRUE(paused) << status.text().toStdString();
+
+    const QString retry = rows->status()->text();
+    const QString words = localized(UIString::retryMenu).section('{', 0, 0);
+    EXPECT_TRUE(retry.startsWith(words + menuName(name(serial)).section(QChar(0x2026), 0, 0)))
+        << retry.toStdString();
+    EXPECT_TRUE(retry.endsWith(localized(UIString::paused, paused->attempts)))
+        << retry.toStdString();
+    EXPECT_EQ(retry.contains(QChar(0x2026)), serial == longSerial);
+    EXPECT_TRUE(rows->statusDescription().contains(name(serial))) << "the tooltip names it whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(ShortAndLongNames, RetryRowTest,
+                         testing::Values(QStringLiteral("B"), longSerial));
+
+TEST_F(ConnectionMenuRowsTest, TheStatusRowCutsOnlyTheNameInItsTitleAndSpeaksItWhole) {
+    start({.paired = std::vector{pairedIPad("A"), pairedIPad(longSerial, 1)}});
+    build();
+    plug(longSerial);
+    advance(3s);
+    rows->update(false);
+    const QString connected = rows->statusRow().labelText();
+    EXPECT_EQ(connected, localized(UIString::connected, {{"device", menuName(name(longSerial))}}));
+    EXPECT_EQ(rows->statusRow().label().text(), connected) << "shown whole";
+    EXPECT_EQ(rows->statusRow().accessibleName(),
+              localized(UIString::connected, {{"device", name(longSerial)}}));
+}
+
 TEST_F(ConnectionMenuRowsTest, ANameFromOutsideShowsLiterallyEverywhere) {
     auto odd = pairedIPad("A");
     odd.displayName = QStringLiteral("<b>A&B</b>");

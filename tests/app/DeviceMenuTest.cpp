@@ -1,6 +1,7 @@
 #include "app/DeviceMenu.h"
 
 #include "coordinator/CoordinatorFixture.h"
+#include "ui/Fonts.h"
 
 namespace velmora {
 namespace {
@@ -37,6 +38,17 @@ TEST_F(DeviceMenuTest, DevicesSharingANameAreNumberedInPairingOrder) {
     ASSERT_NE(submenu->parentItem(), nullptr);
     EXPECT_EQ(submenu->parentItem()->text(), numbered(2));
     EXPECT_EQ(submenu->submenu()->actions().size(), 2 + submenu->rowItems().size());
+
+    // A long shared name is cut short in the menu; the number that tells the two apart stays.
+    const QString longName = QString(120, QLatin1Char('W'));
+    auto first = pairedIPad("A");
+    auto other = pairedIPad("B", 1);
+    first.displayName = other.displayName = longName;
+    start({.paired = std::vector{first, other}});
+    const QString expected =
+        localized(UIString::numberedDevice, {{"device", menuName(longName)}, {"number", "2"}});
+    EXPECT_EQ(DeviceMenu::menuTitle(*device("B"), *coordinator), expected);
+    EXPECT_EQ(menuFor("B", false)->parentItem()->text(), expected);
 }
 
 TEST_F(DeviceMenuTest, WithoutSavedArrangementsTheSectionOffersToArrangeDisplays) {
@@ -131,6 +143,33 @@ TEST_F(DeviceMenuTest, TheAutomaticRowKeepsTheWidthThatTheMenuGaveItAcrossRefres
     automatic.resize(400, automatic.height());
     menu->refresh();
     EXPECT_EQ(automatic.width(), 400);
+}
+
+TEST_F(DeviceMenuTest, ALongNameIsCutInsideTheRowsThatShowItAndSpokenWhole) {
+    const QString longName =
+        QStringLiteral("Beside the Mac on the right-hand side, where the lamp used to stand");
+    auto paired = pairedIPad("A");
+    const auto right = arrangement(longName, iPadRight);
+    paired.arrangements = {right};
+    paired.arrangementIDsByPort = {{1, right.id}};
+    connect(paired);
+    const auto menu = menuFor("A");
+
+    const QString automaticWords = localized(UIString::automaticMode, {{"mode", longName}});
+    const QString automaticShown =
+        localized(UIString::automaticMode, {{"mode", menuName(longName)}});
+    MenuControlRow& automatic = *menu->choices()[0].row;
+    EXPECT_EQ(qobject_cast<MenuRadioButton*>(&automatic.control())->title(), automaticShown);
+    EXPECT_EQ(menu->choices()[0].item->text(), automaticShown);
+    EXPECT_EQ(automatic.accessibleName(), automaticWords);
+    EXPECT_GE(automatic.sizeHint().width(),
+              oneLineWidth(automaticShown, menuRowFont()) + 2 * MenuRowMetrics::edgeInset)
+        << "the row is as wide as its title";
+
+    MenuControlRow& own = *menu->choices()[1].row;
+    EXPECT_EQ(qobject_cast<MenuRadioButton*>(&own.control())->title(), menuName(longName));
+    EXPECT_TRUE(menuName(longName).contains(QChar(0x2026)));
+    EXPECT_EQ(own.accessibleName(), longName);
 }
 
 TEST_F(DeviceMenuTest, AForgottenDeviceHidesItsRows) {

@@ -4,6 +4,7 @@
 #include "ui/Labels.h"
 
 #include <QCursor>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -124,7 +125,7 @@ TEST_F(MenuRowViews, ARadioRowIsSetByAClickAndADisabledOneIgnoresClicks) {
     EXPECT_FALSE(radioRow->control().isChecked());
 }
 
-TEST(MenuRadioRow, IsAtLeastItsMinimumWideAndGrowsForALongTitleUpToTheWidestRow) {
+TEST(MenuRadioRow, IsAtLeastItsMinimumWideAndGrowsToShowItsWholeTitle) {
     const auto* narrow = MenuControlRow::makeRadioRow(QStringLiteral("Wall"), powerRowMinimumWidth);
     EXPECT_EQ(narrow->sizeHint(), QSize(powerRowMinimumWidth, controlRowHeight));
     EXPECT_EQ(narrow->control().geometry(),
@@ -134,8 +135,13 @@ TEST(MenuRadioRow, IsAtLeastItsMinimumWideAndGrowsForALongTitleUpToTheWidestRow)
     auto* longer = MenuControlRow::makeRadioRow(QStringLiteral("Automatic"), deviceRowMinimumWidth);
     longer->setRadioTitle(QStringLiteral("Automatic (Beside the Mac on the right-hand side)"));
     EXPECT_GT(longer->sizeHint().width(), deviceRowMinimumWidth);
-    longer->setRadioTitle(QString(300, QLatin1Char('W')));
-    EXPECT_EQ(longer->sizeHint().width(), maximumRowWidth);
+    // A menu does not cut its rows: only a name inside a title is capped, by whoever made it.
+    const QString wide = QString(60, QLatin1Char('W'));
+    longer->setRadioTitle(wide, QStringLiteral("spoken"));
+    EXPECT_GE(longer->sizeHint().width(), oneLineWidth(wide, menuRowFont()) + 2 * edgeInset +
+                                              controlGap + MenuRadioButton::markSize);
+    EXPECT_EQ(longer->accessibleName(), QStringLiteral("spoken"));
+    EXPECT_EQ(longer->control().accessibleName(), QStringLiteral("spoken"));
     delete narrow;
     delete longer;
 }
@@ -153,18 +159,25 @@ TEST(MenuRadioRow, ItsMarkFollowsTheMenuToItsTrailingEdge) {
               QRect(edgeInset, radioButtonInset, 400 - 2 * edgeInset, radioButtonHeight));
 }
 
-TEST(ConnectionStatusRowTest, SizesToItsTextWithinTheWidestRow) {
+TEST(ConnectionStatusRowTest, ShowsItsWholeTitleAndWrapsALongDetailAtTheWidestRow) {
     ConnectionStatusRow row;
     row.update(QStringLiteral("Connected"), std::nullopt, StatusIcon::Style::connected);
     EXPECT_EQ(row.sizeHint().height(), ConnectionStatusRow::baseHeight);
     EXPECT_TRUE(row.detail().isHidden());
 
-    row.update(QString(200, QLatin1Char('x')), QStringLiteral("Second line"),
-               StatusIcon::Style::busy);
-    EXPECT_EQ(row.sizeHint().width(), maximumRowWidth);
-    EXPECT_GT(row.sizeHint().height(), ConnectionStatusRow::baseHeight);
-    EXPECT_TRUE(row.label().text().contains(QChar(0x2026))) << "elided in the middle";
-    EXPECT_EQ(row.accessibleName(), QString(200, QLatin1Char('x')) + "\nSecond line");
+    const QString title = QString(60, QLatin1Char('x'));
+    row.update(title, QStringLiteral("Second line"), StatusIcon::Style::busy,
+               QStringLiteral("spoken title"));
+    row.resize(row.sizeHint());
+    EXPECT_GE(row.label().width(), oneLineWidth(title, row.label().font()));
+    EXPECT_EQ(row.label().text(), title);
+    EXPECT_EQ(row.accessibleName(), QStringLiteral("spoken title\nSecond line"));
+
+    const QString detail = QStringLiteral("A second line of many words ").repeated(6);
+    row.update(QStringLiteral("Connected"), detail, StatusIcon::Style::busy);
+    EXPECT_EQ(row.sizeHint().width(), maximumDetailWidth);
+    EXPECT_GT(row.sizeHint().height(),
+              ConnectionStatusRow::baseHeight + row.detail().fontMetrics().height());
 }
 
 TEST(ConnectionStatusRowTest, ADetailThatFitsTakesOneLine) {
@@ -215,6 +228,18 @@ TEST(MenuTexts, NamesFromOutsideShowLiterally) {
     delete radio;
     EXPECT_EQ(menuItemText(name), QStringLiteral("<b>A&&B</b>"));
     EXPECT_EQ(menuItemText(QStringLiteral("a\tb")), QStringLiteral("a b"));
+}
+
+TEST(MenuTexts, OnlyANameIsCutShortAndInItsMiddle) {
+    const QString name = QStringLiteral("iPad ") + QString(80, QLatin1Char('B')) + " end";
+    const QString capped = menuName(name);
+    EXPECT_LE(QFontMetrics(menuFont()).horizontalAdvance(capped), maximumNameWidth);
+    EXPECT_TRUE(capped.startsWith("iPad B") && capped.endsWith("B end")) << capped.toStdString();
+    EXPECT_TRUE(capped.contains(QChar(0x2026)));
+    EXPECT_EQ(menuName(QStringLiteral("two\nlines")), QStringLiteral("two lines"));
+
+    const QString sentence = QStringLiteral("Words of our own that run long. ").repeated(8);
+    EXPECT_EQ(menuItemText(sentence), sentence) << "a menu shows its rows whole";
 }
 
 TEST(MenuTexts, AnAmpersandInATitleFromOutsideRegistersNoShortcut) {
