@@ -59,6 +59,14 @@ public:
         });
         add(3, [this] { return QStringList{"power", oneOf({"battery", "wall", "bank", "ups"})}; });
         add(8, [this] { return QStringList{"pointer", below(2) ? "ipad" : "mac"}; });
+        // The Display Dimming pane: the same delays and level for every power role, mostly short
+        // enough to pass between two other events; 0 never dims or never turns black.
+        add(3, [this] {
+            return QStringList{"schedule", oneOf({"0", "2", "2", "5", "10", "30"}),
+                               oneOf({"0", "0", "3", "10", "60"}),
+                               oneOf({"25", "50", "80", "95", "99"})};
+        });
+        add(2, [this] { return QStringList{"target", oneOf({"mac", "ipad", "both"})}; });
 
         add(16, [this] { return QStringList{"menu", pick()}; });
 
@@ -67,7 +75,7 @@ public:
         add(2, [this] { return QStringList{"retry", serial()}; });
         add(3, [this] { return QStringList{"monitoring", serial(), below(4) ? "on" : "off"}; });
         add(1, [this] { return QStringList{"dimming", serial(), onOff()}; });
-        add(2, [this] { return QStringList{"transport", serial(), below(2) ? "usb" : "auto"}; });
+        add(4, [this] { return QStringList{"transport", serial(), below(3) ? "usb" : "auto"}; });
         // 0 and 11 are out of range.
         add(2, [this] { return QStringList{"limit", QString::number(below(12))}; });
 

@@ -1,7 +1,8 @@
 // The whole application on a simulated Mac, driven by random events chosen by a seed: iPads come
 // and go, Sidecar fails, hangs and answers late, the Mac locks, wakes and changes its displays,
-// the user clicks through the menu, and the program quits and starts again. After every event the
-// rules that must hold whatever happened are checked against what the Mac saw and stored. A
+// the user clicks through the menu and changes the dimming and the connection method, and the
+// program quits and starts again. After every event the rules that must hold whatever happened
+// are checked against what the Mac saw and stored, and against what the test itself did. A
 // broken rule prints the seed and the events that lead to it.
 //
 //   VELMORA_DISORDER_EVENTS=N    events for each seed (default: a few hundred)
@@ -12,16 +13,15 @@
 #include "app/ConnectionMenuRows.h"
 #include "app/DeviceMenu.h"
 #include "app/DisorderEvents.h"
-#include "app/IdleDisplayBlanker.h"
 #include "app/MenuRowViews.h"
 #include "app/Shell.h"
 #include "coordinator/AutoConnectCoordinator.h"
 #include "harness/MemorySettings.h"
 #include "model/ConfigurationProfile.h"
 #include "model/ConfigurationStore.h"
+#include "model/PowerRole.h"
 #include "model/PowerSettings.h"
 #include "model/UIString.h"
-#include "platform/SessionLock.h"
 #include "platform/USBDeviceMonitor.h"
 #include "system/Notifications.h"
 
@@ -56,13 +56,20 @@ using Center = Notifications::Center;
 
 constexpr std::size_t defaultEvents = 250;
 /// Chosen so that between them they break each rule once its guard in the program is taken out;
-/// 3 runs on a Mac mini and 37 on a Mac that cannot force the cable.
-const std::vector<std::uint64_t> defaultSeeds{3, 37, 106, 304};
+/// 3 runs on a Mac mini and 45 on a Mac that cannot force the cable.
+const std::vector<std::uint64_t> defaultSeeds{3, 45, 304, 396};
 /// Long enough for a freshly plugged iPad to be paired, to wait for a temporary display and to
 /// connect.
 constexpr Duration connectionDeadline = 60s;
 /// How much of a long run a failure prints; the whole run goes into a file.
 constexpr std::size_t printedEvents = 400;
+/// The blanker looks at the displays this often, give or take its tolerance.
+constexpr Duration blankerTick = 400ms;
+constexpr Duration blankerTickTolerance = 80ms;
+/// Beyond its delay, how long an idle display may stay clear: until the first tick that sees it
+/// idle, and then until the first tick after the delay. A panel reports the opacity that it fades
+/// to, so the fade itself needs nothing.
+constexpr Duration dimmingAllowance = 2 * (blankerTick + blankerTickTolerance);
 
 QString fingerprint(const QString& serial) {
     return sha256Hex(serial);
@@ -329,6 +336,63 @@ std::optional<QString> missingArrangement(const Json& device) {
     return std::nullopt;
 }
 
+/// A paired device as the Mac holds it in its user defaults, read field by field from the stored
+/// text, so that no reader of the program's decides what the rules see. A field that is missing or
+/// of another type is absent.
+struct StoredDevice {
+    QString fingerprint;
+    QString sidecarIdentifier;
+    std::optional<bool> monitored;
+    std::optional<bool> blankWhenInactive;
+    std::optional<QString> transport;
+};
+
+std::optional<QString> stringField(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string()
+               ? std::optional(QString::fromStdString(found->get<std::string>()))
+               : std::nullopt;
+}
+
+std::optional<bool> booleanField(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_boolean() ? std::optional(found->get<bool>())
+                                                        : std::nullopt;
+}
+
+std::vector<StoredDevice> storedDevicesIn(const Value& text) {
+    const auto json = text.asData() ? parseJson(*text.asData()) : std::nullopt;
+    std::vector<StoredDevice> devices;
+    if (!json || !json->is_array()) {
+        return devices;
+    }
+    for (const Json& object : *json) {
+        if (!object.is_object()) {
+            continue;
+        }
+        devices.push_back({
+            .fingerprint = stringField(object, "usbFingerprint").value_or(QString()),
+            .sidecarIdentifier = stringField(object, "sidecarIdentifier").value_or(QString()),
+            .monitored = booleanField(object, "isMonitored"),
+            .blankWhenInactive = booleanField(object, "blankWhenInactive"),
+            .transport = stringField(object, "transport"),
+        });
+    }
+    return devices;
+}
+
+/// The dimming that the user set, alike for every power role so that it holds whatever the power
+/// source and the power-mode menu choose.
+struct Schedule {
+    Duration dimAfter{};
+    /// After the dim point; 0 for never.
+    Duration blackAfter{};
+    /// Percent.
+    int level = 0;
+
+    bool dims() const { return dimAfter > 0ms; }
+};
+
 // ---- The run ----
 
 /// The setup in the words of the console, as the first lines of a run.
@@ -367,6 +431,10 @@ public:
         runtime_.onAnswer = [this](std::uint64_t ticket, bool failed) {
             requestAnswered(ticket, failed);
         };
+        // The program hears of the same change, and starts every idle time anew.
+        screensChanged_ = bench_.mac.notifications().observe(
+            Center::process, NotificationName::didChangeScreenParameters,
+            [this] { idleSince_.clear(); });
         launch();
     }
 
@@ -440,7 +508,11 @@ public:
     /// What happened how often, for a run by hand.
     QString coverage() const {
         QStringList parts{
-            QString("dimmed %1, temporary display %2").arg(dimmedMoments_).arg(temporaryMoments_)};
+            QString("dimmed %1, temporary display %2, idle past the delay %3, forced requests %4")
+                .arg(dimmedMoments_)
+                .arg(temporaryMoments_)
+                .arg(idlePastDelayMoments_)
+                .arg(forcedRequests_)};
         for (const auto& [note, count] : notes_) {
             parts << QString("%1: %2").arg(note).arg(count);
         }
@@ -507,6 +579,7 @@ private:
             unansweredConnects_ = 0;
             holds_.clear();
         }
+        idleSince_.clear();
         program_ = std::make_unique<Program>(bench_, runtime_);
         program_->delegate.applicationDidFinishLaunching(
             LaunchEvent{.eventID = fourCharCode("oapp")});
@@ -544,6 +617,7 @@ private:
         bench_.loop.advance(step);
         settle();
         checkPointer();
+        checkDimming();
     }
 
     void wait(Duration duration) {
@@ -598,17 +672,20 @@ private:
             wait(milliseconds(argument));
             mac.sidecar().setAnswer(SimulatedSidecar::Answer::ok());
         } else if (verb == "lock" || verb == "unlock") {
-            mac.session().setLocked(verb == "lock");
+            screenLocked_ = verb == "lock";
+            mac.session().setLocked(screenLocked_);
             mac.notifications().post(Center::distributed, verb == "lock"
                                                               ? NotificationName::screenIsLocked
                                                               : NotificationName::screenIsUnlocked);
         } else if (verb == "lock-quiet") {
+            screenLocked_ = true;
             mac.session().setLocked(true);
         } else if (verb == "unlock-early") {
             mac.notifications().post(Center::distributed, NotificationName::screenIsUnlocked);
         } else if (verb == "console") {
             const bool away = argument == "away";
-            mac.session().setOnConsole(!away);
+            onConsole_ = !away;
+            mac.session().setOnConsole(onConsole_);
             mac.notifications().post(Center::workspace,
                                      away ? NotificationName::sessionDidResignActive
                                           : NotificationName::sessionDidBecomeActive);
@@ -633,6 +710,10 @@ private:
             }
         } else if (verb == "pointer") {
             movePointer(argument == "ipad");
+        } else if (verb == "schedule") {
+            setSchedule(words);
+        } else if (verb == "target") {
+            setTarget(argument);
         } else if (verb == "menu") {
             clickMenu(argument);
         } else if (verb == "restart") {
@@ -663,6 +744,53 @@ private:
         note("no such display");
     }
 
+    /// As the Display Dimming pane sets them: the delays and the level of every power role.
+    void setSchedule(const QStringList& words) {
+        PowerSettings* power = program_->delegate.powerSettings();
+        if (!power) {
+            note("not running");
+            return;
+        }
+        const std::int64_t dimAfter = words.value(1).toLongLong();
+        const std::int64_t blackAfter = words.value(2).toLongLong();
+        const Schedule schedule{.dimAfter = dimAfter * 1s,
+                                .blackAfter = blackAfter * 1s,
+                                .level = words.value(3).toInt()};
+        PowerPreferences values = power->values();
+        values.batterySeconds = values.powerBankSeconds = values.wallSeconds = dimAfter;
+        const auto setForEveryRole = [](std::optional<std::map<QString, std::int64_t>>& map,
+                                        std::int64_t value) {
+            if (!map) {
+                map.emplace();
+            }
+            for (const PowerRole role : allPowerRoles) {
+                (*map)[rawValue(role)] = value;
+            }
+        };
+        setForEveryRole(values.blackDelays, blackAfter);
+        setForEveryRole(values.dimmingLevels, schedule.level);
+        // Switching dimming on or off starts the blanker again; other changes keep the idle times.
+        if (!schedule_ || schedule_->dims() != schedule.dims()) {
+            idleSince_.clear();
+        }
+        schedule_ = schedule;
+        power->setValues(std::move(values));
+    }
+
+    void setTarget(const QString& name) {
+        PowerSettings* power = program_->delegate.powerSettings();
+        if (!power) {
+            note("not running");
+            return;
+        }
+        target_ = name == "mac"    ? DimmingTarget::mac
+                  : name == "ipad" ? DimmingTarget::iPad
+                                   : DimmingTarget::both;
+        PowerPreferences values = power->values();
+        values.setDimmingTarget(target_);
+        power->setValues(std::move(values));
+    }
+
     /// A command that the settings window or the menu gives the coordinator.
     void command(const QStringList& words) {
         AutoConnectCoordinator* engine = coordinator();
@@ -688,11 +816,24 @@ private:
             endHold(id);
             engine->setMonitoring(on, id);
         } else if (verb == "dimming") {
+            const bool paired = storedDevice(id).has_value();
             engine->setBlankWhenInactive(on, id);
+            if (paired && storedDevice(id)->blankWhenInactive != on) {
+                breakRule(QString("iPad %1 was set to dim %2, but the Mac stored another choice")
+                              .arg(serial, on ? "on" : "off"));
+            }
         } else if (verb == "transport") {
-            engine->setTransport(words.value(2) == "usb" ? SidecarTransport::forceUSB
-                                                         : SidecarTransport::automatic,
+            const bool forced = words.value(2) == "usb";
+            const bool paired = storedDevice(id).has_value();
+            engine->setTransport(forced ? SidecarTransport::forceUSB : SidecarTransport::automatic,
                                  id);
+            // A Mac that cannot force the cable keeps the method as it was.
+            const QString method = forced ? "forceUSB" : "automatic";
+            if (paired && (!forced || bench_.mac.setup().sidecar.forcedUSB) &&
+                storedDevice(id)->transport != method) {
+                breakRule(QString("iPad %1 was set to the method %2, but the Mac stored another")
+                              .arg(serial, method));
+            }
         } else if (verb == "limit") {
             engine->setAttemptLimit(serial.toLongLong());
         } else if (verb == "pair") {
@@ -926,11 +1067,28 @@ private:
     };
 
     /// The paired devices as the Mac holds them in its user defaults now.
-    std::vector<PairedDevice> storedDevices() {
+    const std::vector<StoredDevice>& storedDevices() {
         const auto profile = ConfigurationProfile::load(bench_.mac.userDefaults());
-        return ConfigurationStore(*profile, AppDelegate::pairedDevicesKey,
-                                  AppDelegate::attemptLimitKey)
-            .pairedDevices();
+        const Value text = profile->object(AppDelegate::pairedDevicesKey);
+        // Read again only when the text changed: the rules about dimming look at every step.
+        const QByteArray bytes = text.asData() ? *text.asData() : QByteArray();
+        if (!storedText_ || bytes != *storedText_) {
+            storedText_ = bytes;
+            stored_ = storedDevicesIn(text);
+            // Which display the blanker watches follows these settings; any change may start it
+            // again.
+            idleSince_.clear();
+        }
+        return stored_;
+    }
+
+    std::optional<StoredDevice> storedDevice(const QString& fingerprint) {
+        for (const StoredDevice& device : storedDevices()) {
+            if (device.fingerprint == fingerprint) {
+                return device;
+            }
+        }
+        return std::nullopt;
     }
 
     std::uint64_t requestTaken() {
@@ -966,7 +1124,7 @@ private:
     /// The caller holds the mutex.
     void checkConnect(const Request& request) {
         const QString iPad = identifier(request.serial);
-        if (isSessionLocked(bench_.mac.session())) {
+        if (macLocked()) {
             breakRule(
                 QString("A connect request for %1 went out while the Mac was locked").arg(iPad));
         }
@@ -975,10 +1133,14 @@ private:
                           .arg(iPad)
                           .arg(unansweredConnects_));
         }
-        const std::vector<PairedDevice> stored = storedDevices();
+        std::vector<StoredDevice> records;
+        std::ranges::copy_if(
+            storedDevices(), std::back_inserter(records),
+            [&](const StoredDevice& device) { return device.sidecarIdentifier == iPad; });
+        checkMethod(request, records);
         const bool manual =
-            manual_ && std::ranges::any_of(stored, [&](const PairedDevice& device) {
-                return device.usbFingerprint == *manual_ && device.sidecarIdentifier == iPad;
+            manual_ && std::ranges::any_of(records, [&](const StoredDevice& device) {
+                return device.fingerprint == *manual_;
             });
         if (manual) {
             return;
@@ -990,13 +1152,35 @@ private:
                               .arg(iPad));
             }
         }
-        std::vector<PairedDevice> records;
-        std::ranges::copy_if(stored, std::back_inserter(records), [&](const PairedDevice& device) {
-            return device.sidecarIdentifier == iPad;
-        });
-        if (!records.empty() && std::ranges::none_of(records, &PairedDevice::isMonitored)) {
+        const auto unmonitored = [](const StoredDevice& device) {
+            return device.monitored == false;
+        };
+        if (!records.empty() && std::ranges::all_of(records, unmonitored)) {
             breakRule(QString("An automatic connect request went out for %1, which is not "
                               "monitored")
+                          .arg(iPad));
+        }
+    }
+
+    /// A connect request forces the cable exactly when the device is set to forced USB. The
+    /// records are those of the iPad asked for; when they disagree, either may have asked.
+    void checkMethod(const Request& request, const std::vector<StoredDevice>& records) {
+        forcedRequests_ += request.forceUSB ? 1 : 0;
+        const auto everyOneSetTo = [&](const QString& method) {
+            return !records.empty() &&
+                   std::ranges::all_of(records, [&](const StoredDevice& device) {
+                       return device.transport == method;
+                   });
+        };
+        const QString iPad = identifier(request.serial);
+        if (everyOneSetTo("forceUSB") && !request.forceUSB) {
+            breakRule(QString("A connect request for %1 went out without forcing the cable, "
+                              "though its device is set to forced USB")
+                          .arg(iPad));
+        }
+        if (everyOneSetTo("automatic") && request.forceUSB) {
+            breakRule(QString("A connect request for %1 forced the cable, though its device is "
+                              "set to connect automatically")
                           .arg(iPad));
         }
     }
@@ -1005,9 +1189,8 @@ private:
     /// that the user disconnected stays plugged in.
     void holdIfAttached(const QString& device, const QString& iPad) {
         const std::optional<QString> serial = serialOf(device);
-        const std::vector<PairedDevice> stored = storedDevices();
-        const auto found = std::ranges::find(stored, device, &PairedDevice::usbFingerprint);
-        if (serial && plugged_.contains(*serial) && found != stored.end() && found->isMonitored) {
+        const std::optional<StoredDevice> stored = storedDevice(device);
+        if (serial && plugged_.contains(*serial) && stored && stored->monitored == true) {
             holds_[device] = iPad;
         }
     }
@@ -1023,6 +1206,7 @@ private:
         checkRequests();
         checkSettings();
         checkPointer();
+        checkDimming();
     }
 
     /// Every request that the Mac recorded was seen, and so checked, as it went out.
@@ -1120,7 +1304,7 @@ private:
             dimmedSince_ = now;
             return;
         }
-        if (now - *dimmedSince_ >= IdleDisplayBlanker::tickInterval) {
+        if (now - *dimmedSince_ >= blankerTick) {
             breakRule(QString("The %1 display holds the pointer, but has been dimmed to %2 since "
                               "%3 s")
                           .arg(where)
@@ -1128,6 +1312,99 @@ private:
                           .arg(toSeconds(*dimmedSince_)));
         }
     }
+
+    /// A display that the user leaves alone past its delay dims: to its level, and to black after
+    /// the black delay.
+    void checkDimming() {
+        const std::vector<SimulatedDisplay> idle = idleDisplays();
+        std::erase_if(idleSince_, [&](const auto& entry) {
+            return std::ranges::find(idle, entry.first, &SimulatedDisplay::id) == idle.end();
+        });
+        const Duration now = bench_.loop.now();
+        for (const SimulatedDisplay& display : idle) {
+            const Duration idleFor = now - idleSince_.try_emplace(display.id, now).first->second;
+            const Duration dimPoint = schedule_->dimAfter + dimmingAllowance;
+            if (idleFor < dimPoint) {
+                continue;
+            }
+            ++idlePastDelayMoments_;
+            const bool black =
+                schedule_->blackAfter > 0ms && idleFor >= dimPoint + schedule_->blackAfter;
+            const double wanted = black ? 1.0 : schedule_->level / 100.0;
+            const double dim = bench_.mac.overlayPanels().dim(display.id);
+            if (dim < wanted - 1e-9) {
+                breakRule(QString("The %1 display has been left alone for %2 s, past its delay of "
+                                  "%3 s%4, but is dimmed to %5 instead of %6")
+                              .arg(kindName(display.kind))
+                              .arg(toSeconds(idleFor))
+                              .arg(toSeconds(schedule_->dimAfter))
+                              .arg(black ? QString(" and %1 s to black")
+                                               .arg(toSeconds(schedule_->blackAfter))
+                                         : QString())
+                              .arg(dim)
+                              .arg(wanted));
+                return;
+            }
+        }
+    }
+
+    /// The displays that the blanker must count as idle now: those that the dimming target lets
+    /// it cover while an iPad with dimming on is a Sidecar display, and that hold neither the
+    /// pointer nor the keyboard focus. None whenever the program has reason to cover nothing.
+    std::vector<SimulatedDisplay> idleDisplays() {
+        if (!schedule_ || !schedule_->dims() || schedule_->level <= 0 || !coordinator() ||
+            macLocked()) {
+            return {};
+        }
+        const QStringList sessions = bench_.mac.sidecar().connected();
+        if (sessions.size() != 1) {
+            return {};
+        }
+        SimulatedDisplays& displays = bench_.mac.displays();
+        std::optional<SimulatedDisplay> iPad;
+        std::optional<SimulatedDisplay> mac;
+        for (const SimulatedDisplay& display : displays.snapshot()) {
+            // While a temporary display is in use nothing is covered.
+            if (display.mirrorOf != 0 || display.asleep || display.kind == Kind::virtualDisplay) {
+                return {};
+            }
+            if (display.kind == Kind::ipad && display.serial == sessions.front()) {
+                iPad = display;
+            } else if (display.kind == Kind::builtin) {
+                mac = display;
+            }
+        }
+        const std::optional<Screen> focused = displays.mainScreen();
+        // Only a Mac with a display of its own is judged: one without may hold a temporary display
+        // that never came online, which the Mac does not show.
+        if (!iPad || !mac || !focused || !focused->displayID || !dimsOnSidecar(sessions.front())) {
+            return {};
+        }
+        std::vector<SimulatedDisplay> idle;
+        const Point pointer = displays.pointerLocation();
+        for (const SimulatedDisplay& display : {*iPad, *mac}) {
+            const bool covered = display.kind == Kind::ipad ? target_ != DimmingTarget::mac
+                                                            : target_ != DimmingTarget::iPad;
+            // A point's width of doubt at the edges.
+            const Rect& frame = display.frame;
+            const Rect around{frame.x - 1, frame.y - 1, frame.width + 2, frame.height + 2};
+            if (covered && display.id != *focused->displayID && !around.contains(pointer)) {
+                idle.push_back(display);
+            }
+        }
+        return idle;
+    }
+
+    /// Whether one of the paired devices that this iPad stands for allows dimming.
+    bool dimsOnSidecar(const QString& serial) {
+        return std::ranges::any_of(storedDevices(), [&](const StoredDevice& device) {
+            return device.sidecarIdentifier == identifier(serial) &&
+                   device.blankWhenInactive == true;
+        });
+    }
+
+    /// As the Mac itself has it: its screen locked, or another user's session in front.
+    bool macLocked() const { return screenLocked_ || !onConsole_; }
 
     // ---- The end of the disorder ----
 
@@ -1185,6 +1462,21 @@ private:
     std::optional<QString> broken_;
     int savedArrangements_ = 0;
     std::optional<Duration> dimmedSince_;
+    /// What the user set on the Display Dimming pane; no schedule until the first change, as the
+    /// one in force then depends on the power source.
+    std::optional<Schedule> schedule_;
+    /// The Mac starts with no settings, and so with both displays.
+    DimmingTarget target_ = DimmingTarget::both;
+    /// Since when each display that may be dimmed has been left alone.
+    std::map<DisplayID, Duration> idleSince_;
+    int idlePastDelayMoments_ = 0;
+    Subscription screensChanged_;
+    /// The stored paired devices, and the text they were read from.
+    std::optional<QByteArray> storedText_;
+    std::vector<StoredDevice> stored_;
+    /// The Mac's login session, as the events left it.
+    bool screenLocked_ = false;
+    bool onConsole_ = true;
     /// The iPads plugged into the Mac's ports.
     std::set<QString> plugged_;
     QStringList connected_;
@@ -1196,6 +1488,7 @@ private:
     int programRun_ = 0;
     int launches_ = 0;
     int unansweredConnects_ = 0;
+    int forcedRequests_ = 0;
     /// Fingerprint to the Sidecar identifier of each device that the user disconnected while its
     /// attachment stays plugged in.
     std::map<QString, QString> holds_;
