@@ -11,8 +11,9 @@ namespace velmora::PropertyList {
 enum class Format { binary, xml };
 
 /// The deepest nesting of arrays and dictionaries that is read or written; an array holding only
-/// scalars is one deep. Copying, comparing and destroying a value recurse once for each level,
-/// and this many levels stay far inside the stack of any thread, also in a sanitizer's build.
+/// scalars is one deep. Copying, comparing and destroying a value recurse once for each level: at
+/// this depth a copy takes under 180 KiB of stack in an unoptimised build with the address
+/// sanitizer, a third of the 512 KiB that a secondary thread has on a Mac.
 inline constexpr int maximumDepth = 64;
 
 /// The value that `bytes` hold in either format; absent when they are no property list, or one

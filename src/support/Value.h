@@ -75,7 +75,7 @@ public:
 private:
     template <typename Integer>
     static Variant integerVariant(Integer integer) {
-        if constexpr (std::is_unsigned_v<Integer>) {
+        if constexpr (std::is_unsigned_v<Integer> && sizeof(Integer) >= sizeof(std::int64_t)) {
             if (integer > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
                 return static_cast<std::uint64_t>(integer);
             }
