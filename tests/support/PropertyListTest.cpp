@@ -195,6 +195,10 @@ TEST(PropertyList, ReadsXmlValuesInTheFormsPythonReads) {
         "<real>1e</real>",
         "<real>.</real>",
         "<real>1_.5</real>",
+        "<real>_.5</real>",
+        "<real>1e0000000000000000000001</real>",
+        "<real>0.0001e400</real>",
+        "<real>-1e-400</real>",
         "<real>infinit</real>",
         "<date>2001-01-01T00:00:00Z</date>",
         "<date>1999-06-01Z</date>",
@@ -214,6 +218,7 @@ TEST(PropertyList, ReadsXmlValuesInTheFormsPythonReads) {
         "<data></data>",
         "<data>A</data>",
         "<data>AAH/A===</data>",
+        "<data>AAH/AA</data>",
         "<string>a&amp;b&#x10000;</string>",
         "<string><![CDATA[<x>]]></string>",
         "<string/>",
@@ -249,7 +254,8 @@ for line in sys.stdin.read().strip().split("\n"):
     theirs = load(xml)
     ours = load(ours) if ours != b"unreadable" else "unreadable"
     if not same(ours, theirs):
-        print(xml.decode()[xml.index(b">") + 1 :], "reads as", repr(ours), "not", repr(theirs))
+        body = xml.decode().split('"1.0">')[1].removesuffix("</plist>")
+        print(body, "reads as", repr(ours), "not", repr(theirs))
 )",
                                             lines);
     EXPECT_EQ(mismatches, "");
