@@ -10,10 +10,20 @@ namespace velmora::PropertyList {
 
 enum class Format { binary, xml };
 
-/// The value that `bytes` hold in either format; absent when they are no property list.
+/// The deepest nesting of arrays and dictionaries that is read or written; an array holding only
+/// scalars is one deep. Copying, comparing and destroying a value recurse once for each level: at
+/// this depth a copy takes under 180 KiB of stack in an unoptimised build with the address
+/// sanitizer, a third of the 512 KiB that a secondary thread has on a Mac.
+inline constexpr int maximumDepth = 64;
+
+/// The value that `bytes` hold in either format; absent when they are no property list, or one
+/// nested deeper than `maximumDepth`, or one with a key that holds U+0000.
 Value parse(const QByteArray& bytes);
 
-/// Nothing when `value` is absent or holds an absent value, which no format can express.
+/// Nothing when `value` holds what `parse` would not read back: an absent value, nesting deeper
+/// than `maximumDepth`, a key that holds U+0000, or a string with half a surrogate pair. XML also
+/// holds no control character other than tab and line breaks, and only dates in the years 1 to
+/// 9999, which it keeps to the second.
 std::optional<QByteArray> serialize(const Value& value, Format format);
 
 } // namespace velmora::PropertyList

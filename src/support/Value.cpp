@@ -39,6 +39,9 @@ std::optional<double> Value::asNumber() const {
     if (const auto integer = asInteger()) {
         return static_cast<double>(*integer);
     }
+    if (const auto* large = std::get_if<std::uint64_t>(&variant_)) {
+        return static_cast<double>(*large);
+    }
     if (const auto boolean = asBool()) {
         return *boolean ? 1.0 : 0.0;
     }

@@ -3,11 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
-#include <chrono>
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -19,14 +20,17 @@ class Value {
 public:
     using Array = std::vector<Value>;
     using Dictionary = std::map<QString, Value>;
-    /// A moment, as the time since the start of 2001 in UTC.
+    /// A moment, as the seconds since the start of 2001 in UTC: what a binary property list
+    /// stores, to the bit, and the system's own absolute time.
     struct Date {
-        std::chrono::microseconds sinceReference{};
+        double secondsSinceReference = 0;
 
         bool operator==(const Date&) const = default;
     };
-    using Variant = std::variant<std::monostate, bool, std::int64_t, double, QString, QByteArray,
-                                 Date, Array, Dictionary>;
+    /// An integer always sits in `std::int64_t` when it fits, and in `std::uint64_t` only above
+    /// the signed range, so that one number has one form and `==` compares it exactly.
+    using Variant = std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, QString,
+                                 QByteArray, Date, Array, Dictionary>;
 
     Value();
     Value(const Value&);
@@ -38,7 +42,7 @@ public:
     Value(std::same_as<bool> auto boolean) : variant_(boolean) {}
     template <std::integral Integer>
         requires(!std::same_as<Integer, bool>)
-    Value(Integer integer) : variant_(static_cast<std::int64_t>(integer)) {}
+    Value(Integer integer) : variant_(integerVariant(integer)) {}
     Value(double real);
     Value(const char* string);
     Value(QString string);
@@ -50,6 +54,7 @@ public:
     bool isAbsent() const { return variant_.index() == 0; }
 
     std::optional<bool> asBool() const;
+    /// Absent for an unsigned integer above the signed range.
     std::optional<std::int64_t> asInteger() const;
     /// An integer, a real or a boolean (as 0 or 1): all that the system counts as a number.
     std::optional<double> asNumber() const;
@@ -68,6 +73,16 @@ public:
     bool operator==(const Value& other) const;
 
 private:
+    template <typename Integer>
+    static Variant integerVariant(Integer integer) {
+        if constexpr (std::is_unsigned_v<Integer> && sizeof(Integer) >= sizeof(std::int64_t)) {
+            if (integer > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                return static_cast<std::uint64_t>(integer);
+            }
+        }
+        return static_cast<std::int64_t>(integer);
+    }
+
     Variant variant_;
 };
 

@@ -52,8 +52,13 @@ TEST_F(ConfigurationStoreTest, AProfileInUseIsReturnedAsItIs) {
 }
 
 TEST_F(ConfigurationStoreTest, UnreadableSettingsReadAsEmptyAndSurviveTheFirstWrite) {
-    const Value damaged[] = {QByteArray("bplist00 but truncated"), binaryPlist(Value::Array{1, 2}),
-                             Value("not data")};
+    const Value damaged[] = {
+        QByteArray("bplist00 but truncated"), binaryPlist(Value::Array{1, 2}), Value("not data"),
+        // A key holding U+0000, as Python writes {"é\0": 0}.
+        QByteArray::fromHex("62706c6973743030d101026200e900001000080b1000000000000001010000000000"
+                            "00000300000000000000000000000000000012"),
+        "<plist>" + QByteArray("<array>").repeated(30'000) +
+            QByteArray("</array>").repeated(30'000) + "</plist>"};
     for (const Value& stored : damaged) {
         MemorySettings defaults;
         defaults.values["paidConfiguration"] = stored;
@@ -69,6 +74,29 @@ TEST_F(ConfigurationStoreTest, UnreadableSettingsReadAsEmptyAndSurviveTheFirstWr
         // Kept once: the second write finds readable settings.
         EXPECT_EQ(defaults.writes, 3);
     }
+}
+
+// What other code stores in the profile comes back from a write of ours as it was written.
+TEST_F(ConfigurationStoreTest, AWriteKeepsTheValuesOfKeysThatItDoesNotOwn) {
+    const QString foreign = R"(
+import datetime, plistlib, sys
+foreign = {"max": 2**64 - 1, "half": 2**63, "min": -2**63, "dates": [datetime.datetime(2100, 1, 1),
+           datetime.datetime(1900, 1, 1), datetime.datetime(1999, 6, 1, 12, 0, 0, 250000)],
+           "texts": ["a\0b", "\ufeffhi"], "nested": {"data": b"\0\xff", "real": 0.1}}
+)";
+    defaults.values["paidConfiguration"] = runPython(foreign + R"(
+sys.stdout.buffer.write(plistlib.dumps(foreign, fmt=plistlib.FMT_BINARY))
+)");
+    auto profile = ConfigurationProfile::load(defaults);
+    profile->set(5, "connectionAttemptLimit");
+    profile->set(6, "connectionAttemptLimit");
+
+    runPython(foreign + R"(
+written = plistlib.loads(sys.stdin.buffer.read())
+assert written == dict(foreign, connectionAttemptLimit=6), written
+)",
+              defaults.object("paidConfiguration").asData().value());
+    EXPECT_TRUE(defaults.object("paidConfiguration.unreadable").isAbsent());
 }
 
 TEST_F(ConfigurationStoreTest, AValueThatNoPropertyListHoldsStopsTheWriteButStaysInMemory) {

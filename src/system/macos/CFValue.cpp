@@ -14,7 +14,8 @@ Value numberValue(CFNumberRef number) {
         CFNumberGetValue(number, kCFNumberFloat64Type, &real);
         return real;
     }
-    // False for an unsigned number beyond the signed range, which a Value cannot hold.
+    // False for an unsigned number beyond the signed range, which no public type of CFNumber
+    // gives exactly: absent rather than another number.
     std::int64_t integer = 0;
     if (!CFNumberGetValue(number, kCFNumberSInt64Type, &integer)) {
         return {};
@@ -114,8 +115,8 @@ Value toValue(CFTypeRef object) {
         return dataValue(static_cast<CFDataRef>(object));
     }
     if (type == CFDateGetTypeID()) {
-        const auto date = dateAt(CFDateGetAbsoluteTime(static_cast<CFDateRef>(object)));
-        return date ? Value(*date) : Value();
+        // Both count seconds since the start of 2001 as a double.
+        return Value::Date{CFDateGetAbsoluteTime(static_cast<CFDateRef>(object))};
     }
     if (type == CFArrayGetTypeID()) {
         return arrayValue(static_cast<CFArrayRef>(object));
@@ -166,6 +167,10 @@ CFRef<CFTypeRef> toPropertyList(const Value& value) {
                 return general(CFRef<CFNumberRef>::adopt(
                     CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &integer)));
             },
+            // A CFNumber made of it as a real or a signed integer would hold another number, and
+            // a preference or registry property that changes on its way through is worse than
+            // one that is not set: the caller gets no object, as for a value with a hole.
+            [](std::uint64_t) { return CFRef<CFTypeRef>(); },
             [](double real) {
                 return general(CFRef<CFNumberRef>::adopt(
                     CFNumberCreate(kCFAllocatorDefault, kCFNumberFloat64Type, &real)));
@@ -177,8 +182,8 @@ CFRef<CFTypeRef> toPropertyList(const Value& value) {
                                  reinterpret_cast<const UInt8*>(data.constData()), data.size())));
             },
             [](Value::Date date) {
-                return general(
-                    CFRef<CFDateRef>::adopt(CFDateCreate(kCFAllocatorDefault, absoluteTime(date))));
+                return general(CFRef<CFDateRef>::adopt(
+                    CFDateCreate(kCFAllocatorDefault, date.secondsSinceReference)));
             },
             [](const Value::Array& elements) { return arrayObject(elements); },
             [](const Value::Dictionary& entries) { return dictionaryObject(entries); },

@@ -8,10 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <cmath>
-#include <cstdint>
-#include <optional>
-
 namespace velmora::macos {
 
 // The one conversion between property-list objects and our values. Booleans, integers, reals,
@@ -30,27 +26,9 @@ QString toQString(CFStringRef string);
 /// which CoreFoundation must not be handed.
 Value objectValue(id object);
 /// A new property-list object; null for an absent value and for an array or dictionary that holds
-/// one.
+/// one, and for an unsigned integer above the signed range, which no public type of CFNumber holds.
 CFRef<CFTypeRef> toPropertyList(const Value& value);
 CFRef<CFStringRef> toCFString(const QString& string);
 CFRef<CFArrayRef> toCFArray(const QStringList& strings);
-
-/// A CFAbsoluteTime is in seconds since the same moment as `Value::Date`.
-inline CFAbsoluteTime absoluteTime(Value::Date date) {
-    constexpr double microsecondsPerSecond = 1e6;
-    return static_cast<double>(date.sinceReference.count()) / microsecondsPerSecond;
-}
-
-/// Nothing for a time that is no number or beyond what a date holds.
-inline std::optional<Value::Date> dateAt(CFAbsoluteTime seconds) {
-    constexpr double microsecondsPerSecond = 1e6;
-    // 2^63: the first value past the largest signed 64-bit integer.
-    constexpr double limit = 9223372036854775808.0;
-    const double microseconds = std::round(seconds * microsecondsPerSecond);
-    if (!(microseconds >= -limit && microseconds < limit)) {
-        return std::nullopt;
-    }
-    return Value::Date{std::chrono::microseconds(static_cast<std::int64_t>(microseconds))};
-}
 
 } // namespace velmora::macos

@@ -72,6 +72,10 @@ TEST_F(SimulatedUserDefaultsTest, AMissingOrUnreadableFileIsAnEmptyStore) {
         {"truncated", binary.left(binary.size() - 1)},
         {"no dictionary",
          PropertyList::serialize(Value::Array{true}, PropertyList::Format::binary)},
+        // As Python writes {"é\0": 0}.
+        {"a key holding U+0000",
+         QByteArray::fromHex("62706c6973743030d101026200e900001000080b1000000000000001010000000000"
+                             "00000300000000000000000000000000000012")},
     };
     for (const auto& [name, content] : cases) {
         SCOPED_TRACE(name);

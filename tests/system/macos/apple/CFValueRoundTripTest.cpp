@@ -1,6 +1,8 @@
 #include "harness/Testing.h"
 #include "system/macos/CFValue.h"
 
+#include <limits>
+
 // Runs on a Mac, against CoreFoundation itself; elsewhere it is only compiled.
 
 namespace velmora::macos {
@@ -25,7 +27,10 @@ TEST(CFValueRoundTripTest, KeepsEachKindOfValueWhatItIs) {
                           "e \xf0\x9f\x98\x80"),
         QByteArray("\0\1\2", 3),
         QByteArray(),
-        Value::Date{std::chrono::microseconds(724'000'000'123'456)},
+        Value::Date{724'000'000.123456},
+        // 0001-01-01 and 9999-12-31 23:59:59.5, as a binary property list can hold them.
+        Value::Date{-63'113'904'000.0},
+        Value::Date{252'423'993'599.5},
         Value::Array{1, "one", false, Value::Array{}},
         Value::Dictionary{{"inner", Value::Dictionary{{"port", 2}}}, {"", 1.25}},
     };
@@ -34,8 +39,9 @@ TEST(CFValueRoundTripTest, KeepsEachKindOfValueWhatItIs) {
     }
 }
 
-TEST(CFValueRoundTripTest, MakesNoObjectOfAnAbsentValue) {
+TEST(CFValueRoundTripTest, MakesNoObjectOfAValueThatItCannotHold) {
     EXPECT_FALSE(toPropertyList(Value()));
+    EXPECT_FALSE(toPropertyList(Value::Array{std::numeric_limits<std::uint64_t>::max()}));
     EXPECT_FALSE(toPropertyList(Value::Array{1, Value()}));
     EXPECT_FALSE(toPropertyList(Value::Dictionary{{"key", Value()}}));
     EXPECT_TRUE(toValue(nullptr).isAbsent());

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "support/Value.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QStringView>
+
+#include <optional>
+
+// The two formats of property lists behind `PropertyList::parse` and `serialize`, which choose
+// between them and check what both formats share.
+namespace velmora::PropertyList {
+
+/// Absent unless `bytes` are a whole binary property list, header included.
+Value parseBinary(QByteArrayView bytes);
+Value parseXml(const QByteArray& bytes);
+
+/// `value` must be writable: present throughout, no deeper than the limit, and with keys and
+/// strings that `isWritableText` and `isReadableKey` accept.
+QByteArray serializeBinary(const Value& value);
+/// Nothing for what XML cannot hold.
+std::optional<QByteArray> serializeXml(const Value& value);
+
+/// No half of a surrogate pair without its other half: UTF-16 that holds only code points.
+bool isWritableText(QStringView text);
+/// A dictionary key that holds U+0000 makes a whole property list unreadable. No setting of ours
+/// has such a key, and readers that keep keys as C strings end it there, so two keys could become
+/// one: unreadable, the stored settings are kept aside as they were instead of rewritten.
+bool isReadableKey(QStringView key);
+
+} // namespace velmora::PropertyList
