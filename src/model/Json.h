@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/InsertionOrderedMap.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUuid>
@@ -11,8 +13,9 @@
 
 namespace velmora {
 
-/// Stored JSON keeps the order in which its keys were written.
-using Json = nlohmann::ordered_json;
+/// Stored JSON keeps the order in which its keys were written, and finds a key in constant time
+/// however large an object grows.
+using Json = nlohmann::basic_json<InsertionOrderedMap>;
 
 /// Nothing when `bytes` are not one complete JSON text. Never throws.
 std::optional<Json> parseJson(const QByteArray& bytes);

@@ -6,6 +6,9 @@
 #include "model/ConfigurationProfile.h"
 #include "support/PropertyList.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace velmora {
 namespace {
 
@@ -18,6 +21,39 @@ PairedDevice device(const char* name, std::int64_t order) {
             .sidecarIdentifier = QString("sc-") + name,
             .displayName = QString("iPad ") + name,
             .pairingOrder = order};
+}
+
+/// A device with one valid arrangement, chosen for each of `ports` ports.
+PairedDevice deviceWithPorts(std::int64_t ports) {
+    const QUuid id = QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555"));
+    const DisplayLayout layout{.screens = {{.id = "MAC", .frame = {0, 0, 1512, 982}},
+                                           {.id = "sidecar", .frame = {1512, 0, 1366, 1024}}}};
+    PairedDevice withPorts = device("A", 1);
+    withPorts.arrangements = {{.id = id, .name = "Right", .layout = layout}};
+    for (std::int64_t port = 0; port < ports; ++port) {
+        withPorts.arrangementIDsByPort.emplace(port, id);
+    }
+    return withPorts;
+}
+
+/// Seconds per port to store the device in a profile and to load it as a launch does, the best of
+/// `runs`, so that a busy machine slows the measure down as little as it can.
+double secondsPerPort(const PairedDevice& device, int runs) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration best = Clock::duration::max();
+    for (int run = 0; run < runs; ++run) {
+        MemorySettings defaults;
+        const Clock::time_point start = Clock::now();
+        ConfigurationStore(*ConfigurationProfile::load(defaults), "pairedDevices.v1", "limit")
+            .setPairedDevices({device});
+        const auto loaded =
+            ConfigurationStore(*ConfigurationProfile::load(defaults), "pairedDevices.v1", "limit")
+                .pairedDevices();
+        best = std::min(best, Clock::now() - start);
+        EXPECT_EQ(loaded, std::vector{device});
+    }
+    return std::chrono::duration<double>(best).count() /
+           static_cast<double>(device.arrangementIDsByPort.size());
 }
 
 class ConfigurationStoreTest : public testing::Test {
@@ -157,6 +193,17 @@ TEST_F(ConfigurationStoreTest, AListThatLostDataOnReadingIsKeptAsideBeforeItIsRe
     defaults.values["pairedDevices.v1"] = QByteArray("[{]");
     store.setPairedDevices({});
     EXPECT_EQ(defaults.object("pairedDevices.v1.unreadable"), Value(QByteArray("[{]")));
+}
+
+TEST_F(ConfigurationStoreTest, ALargePortMapLoadsAndSavesInLinearTime) {
+    // Sixteen times as many ports take about sixteen times as long per port where each key is
+    // looked up among all those before it. In linear time the cost per port grows only as the
+    // caches fill up, about twice here.
+    constexpr std::int64_t manyPorts = 200'000;
+    const double few = secondsPerPort(deviceWithPorts(manyPorts / 16), 5);
+    const double many = secondsPerPort(deviceWithPorts(manyPorts), 2);
+    EXPECT_LT(many / few, 6.0) << "µs per port: " << few * 1e6 << " for a few, " << many * 1e6
+                               << " for many";
 }
 
 TEST_F(ConfigurationStoreTest, PythonReadsTheStoredProfileAndWritesOneWeRead) {
