@@ -1,0 +1,18 @@
+// Any bytes as the stored JSON of the power settings: what is read, repaired where it needs
+// repair, must be written and read again unchanged.
+
+#include "Fuzzing.h"
+#include "harness/MemorySettings.h"
+#include "model/PowerSettings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace velmora;
+    MemorySettings defaults;
+    defaults.values[PowerSettings::key] = fuzzing::bytes(data, size);
+
+    PowerSettings first(defaults);
+    first.save();
+    const PowerSettings second(defaults);
+    fuzzing::require(second.values() == first.values(), "the power settings changed");
+    return 0;
+}

@@ -1,0 +1,57 @@
+// Any bytes as the stored settings profile, read as a launch reads it: the profile itself, the
+// menu-bar settings, the power settings and the paired devices with the attempt limit. Then every
+// store writes what it read, and a second launch must read the same again.
+
+#include "Fuzzing.h"
+#include "harness/MemorySettings.h"
+#include "model/ConfigurationProfile.h"
+#include "model/ConfigurationStore.h"
+#include "model/MenuBarSettings.h"
+#include "model/PowerSettings.h"
+
+#include <memory>
+
+namespace {
+
+using namespace velmora;
+
+/// The keys under which the application keeps its paired devices and attempt limit.
+const QString pairedDevicesKey = QStringLiteral("pairedDevices.v1");
+const QString attemptLimitKey = QStringLiteral("connectionAttemptLimit");
+
+/// Every store over the profile, in the order in which a launch makes them.
+struct Launch {
+    explicit Launch(SettingsStorage& defaults)
+        : profile(ConfigurationProfile::load(defaults)),
+          menuBar(*profile),
+          power(*profile),
+          store(*profile, pairedDevicesKey, attemptLimitKey) {}
+
+    std::shared_ptr<ConfigurationProfile> profile;
+    MenuBarSettings menuBar;
+    PowerSettings power;
+    ConfigurationStore store;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using fuzzing::require;
+    MemorySettings defaults;
+    defaults.values[ConfigurationProfile::defaultsKey] = fuzzing::bytes(data, size);
+
+    Launch first(defaults);
+    const MenuBarSettings::Visibility visibility = first.menuBar.visibility();
+    const PowerPreferences power = first.power.values();
+    const std::int64_t attemptLimit = first.store.attemptLimit();
+    const std::vector<PairedDevice> devices = first.store.pairedDevices();
+    first.store.setPairedDevices(devices);
+    first.power.save();
+
+    const Launch second(defaults);
+    require(second.menuBar.visibility() == visibility, "the menu-bar icon's visibility changed");
+    require(second.power.values() == power, "the power settings changed");
+    require(second.store.attemptLimit() == attemptLimit, "the attempt limit changed");
+    require(second.store.pairedDevices() == devices, "the paired devices changed");
+    return 0;
+}
