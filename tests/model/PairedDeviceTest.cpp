@@ -111,7 +111,7 @@ TEST(PairedDevice, OneMalformedElementEmptiesItsWholeCollectionAndIsReported) {
     EXPECT_TRUE(emptied->droppedMalformedData);
 
     Json badPort = minimalDevice();
-    badPort["arrangements"] = {arrangementJson(kept, 1512)};
+    badPort["arrangements"] = Json::array({arrangementJson(kept, 1512)});
     badPort["arrangementIDsByPort"] = {{"2", uuidText(kept).toStdString()},
                                        {" 3", uuidText(kept).toStdString()}};
     const auto portless = pairedDeviceFromJson(badPort);
