@@ -16,7 +16,7 @@
 namespace velmora::PropertyList {
 namespace {
 
-constexpr qsizetype headerSize = 8;
+constexpr qsizetype headerSize = binaryHeader.size();
 constexpr qsizetype trailerSize = 32;
 constexpr std::uint64_t largestSigned = std::numeric_limits<std::int64_t>::max();
 
@@ -96,7 +96,7 @@ public:
     explicit BinaryReader(QByteArrayView bytes) : bytes_(bytes), objects_(QByteArrayView()) {}
 
     Value read() {
-        if (!bytes_.startsWith("bplist00") || !readTrailer() || !walk()) {
+        if (!bytes_.startsWith(binaryHeader) || !readTrailer() || !walk()) {
             return {};
         }
         return build();
@@ -425,7 +425,7 @@ public:
     QByteArray write(const Value& root) {
         const std::uint64_t count = countObjects(root);
         referenceWidth_ = widthFor(count - 1);
-        body_ = "bplist00";
+        body_ = binaryHeader.toByteArray();
         const std::uint64_t top = writeObject(root);
         const auto tableStart = static_cast<std::uint64_t>(body_.size());
         const int offsetWidth = widthFor(offsets_.empty() ? 0 : offsets_.back());

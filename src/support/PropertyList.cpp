@@ -66,7 +66,6 @@ bool isReadableKey(QStringView key) {
 }
 
 Value parse(const QByteArray& bytes) {
-    static constexpr QByteArrayView binaryHeader = "bplist00";
     return bytes.startsWith(binaryHeader) ? parseBinary(bytes) : parseXml(bytes);
 }
 

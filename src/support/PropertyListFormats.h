@@ -12,6 +12,9 @@
 // between them and check what both formats share.
 namespace velmora::PropertyList {
 
+/// How every binary property list starts.
+inline constexpr QByteArrayView binaryHeader = "bplist00";
+
 /// Absent unless `bytes` are a whole binary property list, header included.
 Value parseBinary(QByteArrayView bytes);
 Value parseXml(const QByteArray& bytes);
