@@ -7,10 +7,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velmora;
-    const QString key = QStringLiteral("pairedDevices.v1");
     MemorySettings defaults;
-    defaults.values[key] = fuzzing::bytes(data, size);
-    ConfigurationStore store(defaults, key, QStringLiteral("connectionAttemptLimit"));
+    defaults.values[ConfigurationStore::applicationKey] = fuzzing::bytes(data, size);
+    ConfigurationStore store(defaults, ConfigurationStore::applicationKey,
+                             ConfigurationStore::applicationAttemptLimitKey);
 
     const std::vector<PairedDevice> devices = store.pairedDevices();
     store.setPairedDevices(devices);

@@ -15,17 +15,14 @@ namespace {
 
 using namespace velmora;
 
-/// The keys under which the application keeps its paired devices and attempt limit.
-const QString pairedDevicesKey = QStringLiteral("pairedDevices.v1");
-const QString attemptLimitKey = QStringLiteral("connectionAttemptLimit");
-
 /// Every store over the profile, in the order in which a launch makes them.
 struct Launch {
     explicit Launch(SettingsStorage& defaults)
         : profile(ConfigurationProfile::load(defaults)),
           menuBar(*profile),
           power(*profile),
-          store(*profile, pairedDevicesKey, attemptLimitKey) {}
+          store(*profile, ConfigurationStore::applicationKey,
+                ConfigurationStore::applicationAttemptLimitKey) {}
 
     std::shared_ptr<ConfigurationProfile> profile;
     MenuBarSettings menuBar;

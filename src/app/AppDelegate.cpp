@@ -242,7 +242,8 @@ void AppDelegate::startServices(std::shared_ptr<ConfigurationProfile> profile) {
         ApplicationInstaller::isInstalledInApplications(system_.files, system_.bundle.path()));
 
     sidecar_ = std::make_unique<SidecarClient>(system_.loop, system_.runtime);
-    store_ = std::make_unique<ConfigurationStore>(settings, pairedDevicesKey, attemptLimitKey);
+    store_ = std::make_unique<ConfigurationStore>(settings, ConfigurationStore::applicationKey,
+                                                  ConfigurationStore::applicationAttemptLimitKey);
     const VirtualDisplayOwner owner{system_.application.processName(), appBundleIdentifier()};
     std::shared_ptr<HeadlessDisplay> headless = HeadlessDisplay::makeIfNeeded(
         macIdentity_, system_.loop, system_.displays, system_.runtime, owner);

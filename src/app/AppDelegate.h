@@ -55,8 +55,6 @@ class AppDelegate : public ApplicationDelegate {
 public:
     /// The menu bar keeps the item's place under this name.
     static constexpr auto statusItemAutosaveName = "TabulonStatusItem";
-    static inline const QString pairedDevicesKey = QStringLiteral("pairedDevices.v1");
-    static inline const QString attemptLimitKey = QStringLiteral("connectionAttemptLimit");
     /// Any value, empty included, means the process only hosts tests.
     static constexpr auto testHostVariable = "XCTestConfigurationFilePath";
     static constexpr Duration unlockRecheckDelay = 500ms;

@@ -27,6 +27,10 @@ public:
 class ConfigurationStore : public ConfigurationStoring {
 public:
     static constexpr std::int64_t defaultAttemptLimit = 3;
+    /// The keys under which the application keeps its paired devices and its attempt limit.
+    static inline const QString applicationKey = QStringLiteral("pairedDevices.v1");
+    static inline const QString applicationAttemptLimitKey =
+        QStringLiteral("connectionAttemptLimit");
 
     ConfigurationStore(SettingsStorage& defaults, QString key, QString attemptLimitKey);
 

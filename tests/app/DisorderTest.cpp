@@ -1069,7 +1069,7 @@ private:
     /// The paired devices as the Mac holds them in its user defaults now.
     const std::vector<StoredDevice>& storedDevices() {
         const auto profile = ConfigurationProfile::load(bench_.mac.userDefaults());
-        const Value text = profile->object(AppDelegate::pairedDevicesKey);
+        const Value text = profile->object(ConfigurationStore::applicationKey);
         // Read again only when the text changed: the rules about dimming look at every step.
         const QByteArray bytes = text.asData() ? *text.asData() : QByteArray();
         if (!storedText_ || bytes != *storedText_) {
@@ -1229,8 +1229,8 @@ private:
         // Read back from the disk, as the next launch would read it.
         SimulatedUserDefaults disk(bench_.mac.userDefaults().path());
         const auto profile = ConfigurationProfile::load(disk);
-        const ConfigurationStore store(*profile, AppDelegate::pairedDevicesKey,
-                                       AppDelegate::attemptLimitKey);
+        const ConfigurationStore store(*profile, ConfigurationStore::applicationKey,
+                                       ConfigurationStore::applicationAttemptLimitKey);
         const std::vector<PairedDevice>& held = engine->pairedDevices();
         for (const PairedDevice& device : held) {
             if (const auto missing = missingArrangement(device)) {
@@ -1239,7 +1239,7 @@ private:
                 return;
             }
         }
-        const Value text = profile->object(AppDelegate::pairedDevicesKey);
+        const Value text = profile->object(ConfigurationStore::applicationKey);
         const auto json = text.asData() ? parseJson(*text.asData()) : std::nullopt;
         if (json && json->is_array()) {
             for (const Json& device : *json) {
