@@ -2,6 +2,7 @@
 
 #include "harness/Python.h"
 #include "harness/Testing.h"
+#include "support/PeakAllocation.h"
 
 #include <QStringList>
 
@@ -384,6 +385,21 @@ TEST(PropertyList, DamagedOrHostileBinaryIsUnreadable) {
     };
     for (const auto& [name, bytes] : cases) {
         EXPECT_TRUE(PropertyList::parse(bytes).isAbsent()) << name;
+    }
+}
+
+// The offset table may name any number of places for one object: what reading takes depends on
+// the objects that the root reaches, which the file's bytes bound.
+TEST(PropertyList, ReadingTakesMemoryForTheObjectsReachedNotForTheTable) {
+    for (const std::uint64_t entries : {1'000ULL, 1'000'000ULL}) {
+        SCOPED_TRACE(entries);
+        // Every entry of the table points at the one object, `false`, which is the root.
+        const QByteArray bytes = "bplist00\x08" + QByteArray(static_cast<qsizetype>(entries), 8) +
+                                 QByteArray(6, 0) + "\x01\x01" + bigEndian(entries, 8) +
+                                 bigEndian(0, 8) + bigEndian(9, 8);
+        const PeakAllocation peak;
+        EXPECT_EQ(PropertyList::parse(bytes), Value(false));
+        EXPECT_LT(peak.bytes(), 1'024U);
     }
 }
 
