@@ -136,7 +136,7 @@ private:
 
     /// Finds the shape of everything that the root reaches, without making any value: no cycle,
     /// no nesting past the limit, and no sharing that unfolds into far more values than the file
-    /// has references. It walks with a stack of its own, as the file may nest deeply.
+    /// has bytes. It walks with a stack of its own, as the file may nest deeply.
     bool walk() {
         const auto root = reach(root_);
         if (!root) {
@@ -158,7 +158,6 @@ private:
                 const Slot finished = step.slot;
                 reached_[finished].state = Object::State::done;
                 order_.push_back(finished);
-                references_ += reached_[finished].references();
                 path.pop_back();
                 if (!path.empty() && !include(path.back().slot, finished)) {
                     return false;
@@ -182,10 +181,7 @@ private:
             reached_[*child].state = Object::State::open;
             path.push_back({.slot = *child});
         }
-        // A file whose objects do not overlap has no more references than its bytes hold, so
-        // the second bound only stops files whose containers share their bytes.
-        const std::uint64_t allowed = maximumSharing * std::min(references_, referencesThatFit());
-        return reached_[*root].values - 1 <= allowed;
+        return true;
     }
 
     /// The slot of the object at `index` of the offset table, described when first reached, so
@@ -223,7 +219,11 @@ private:
         }
         container.depth = std::max<std::uint16_t>(container.depth, element.depth + 1);
         container.values += element.values;
-        return container.values - 1 <= maximumSharing * referencesThatFit();
+        return container.values <= mostValues();
+    }
+
+    std::uint64_t mostValues() const {
+        return std::max(valuesInAnyFile, valuesPerByte * static_cast<std::uint64_t>(bytes_.size()));
     }
 
     std::uint64_t referencesThatFit() const {
@@ -416,10 +416,13 @@ private:
         return entries;
     }
 
-    /// A container may unfold into this many times the references that the file holds, which
-    /// leaves room for a writer that keeps one copy of a repeated list but not for a file that
-    /// shares one container 2^n ways.
-    static constexpr std::uint64_t maximumSharing = 2;
+    /// A writer keeps one copy of a list or dictionary that a value holds in several places, which
+    /// saves a few bytes for each further place: its file unfolds into a few values for each of
+    /// its bytes, and a small file into a few thousand whatever it shares. A file that shares one
+    /// container 2^n ways unfolds into far more, and making its values, each up to about 60 bytes,
+    /// would take far more memory than the file has bytes.
+    static constexpr std::uint64_t valuesPerByte = 4;
+    static constexpr std::uint64_t valuesInAnyFile = 16'384;
 
     QByteArrayView bytes_;
     Objects objects_;
@@ -435,8 +438,6 @@ private:
     std::unordered_map<std::uint64_t, Slot> slots_;
     /// The slots of the objects reached, each after those that it holds.
     std::vector<Slot> order_;
-    /// The references of the containers reached, each container counted once.
-    std::uint64_t references_ = 0;
 };
 
 /// The fewest bytes of 1, 2, 4 and 8 that hold `value`.
