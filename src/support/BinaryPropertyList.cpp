@@ -6,12 +6,16 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 // A binary property list: the header, the objects, a table of the objects' offsets and a trailer
 // that says where the table is and how wide its numbers are. Arrays and dictionaries refer to
 // other objects by their place in the table, so a file may refer to one object from many places,
-// or even from inside itself: everything read from the file is checked before it is used.
+// or even from inside itself: everything read from the file is checked before it is used. The
+// table may also name one object from many of its places, so the reader keeps what it learns of
+// the objects that the root reaches, not of every place in the table.
 
 namespace velmora::PropertyList {
 namespace {
@@ -71,16 +75,17 @@ private:
 
 /// Where an object lies and how many items it has: its elements, entries, bytes or code units.
 struct Object {
-    enum class State : std::uint8_t { unseen, open, done };
+    /// A container is unwalked until the walk enters it, open until all that it holds is done.
+    enum class State : std::uint8_t { unwalked, open, done };
 
     std::uint8_t marker = 0;
-    State state = State::unseen;
+    State state = State::unwalked;
     /// Containers nested in it, itself included; 0 for a scalar.
     std::uint16_t depth = 0;
     qsizetype payload = 0;
     std::uint64_t count = 0;
-    /// The values that it unfolds into, when each reference is a copy of its own.
-    std::uint64_t unfolded = 0;
+    /// The values that it unfolds into, itself included, when each reference is a copy of its own.
+    std::uint64_t values = 1;
     /// The references to it from the containers reached.
     std::uint64_t uses = 0;
 
@@ -103,6 +108,9 @@ public:
     }
 
 private:
+    /// The place of an object in `reached_`.
+    using Slot = std::size_t;
+
     bool readTrailer() {
         if (bytes_.size() < headerSize + trailerSize) {
             return false;
@@ -111,121 +119,136 @@ private:
         const char* trailer = bytes_.data() + trailerStart;
         offsetWidth_ = static_cast<std::uint8_t>(trailer[6]);
         referenceWidth_ = static_cast<std::uint8_t>(trailer[7]);
-        const std::uint64_t count = readUnsigned(trailer + 8, 8);
+        count_ = readUnsigned(trailer + 8, 8);
         root_ = readUnsigned(trailer + 16, 8);
         const std::uint64_t tableStart = readUnsigned(trailer + 24, 8);
         constexpr int widest = 8;
         if (offsetWidth_ < 1 || offsetWidth_ > widest || referenceWidth_ < 1 ||
-            referenceWidth_ > widest || count == 0 || root_ >= count || tableStart < headerSize ||
+            referenceWidth_ > widest || count_ == 0 || root_ >= count_ || tableStart < headerSize ||
             tableStart > static_cast<std::uint64_t>(trailerStart) ||
-            count > (static_cast<std::uint64_t>(trailerStart) - tableStart) / offsetWidth_) {
+            count_ > (static_cast<std::uint64_t>(trailerStart) - tableStart) / offsetWidth_) {
             return false;
         }
         table_ = static_cast<qsizetype>(tableStart);
         objects_ = Objects(bytes_.first(table_));
-        objectInfo_.resize(count);
         return true;
     }
 
     /// Finds the shape of everything that the root reaches, without making any value: no cycle,
     /// no nesting past the limit, and no sharing that unfolds into far more values than the file
-    /// has references. It walks with a stack of its own, as the file may nest deeply.
+    /// has bytes. It walks with a stack of its own, as the file may nest deeply.
     bool walk() {
-        if (!describe(root_)) {
+        const auto root = reach(root_);
+        if (!root) {
             return false;
         }
-        objectInfo_[root_].uses = 1;
-        if (!objectInfo_[root_].isContainer()) {
-            objectInfo_[root_].state = Object::State::done;
-            order_.push_back(root_);
+        reached_[*root].uses = 1;
+        if (!reached_[*root].isContainer()) {
             return true;
         }
         struct Step {
-            std::uint64_t index;
+            Slot slot;
             std::uint64_t next = 0;
         };
-        std::vector<Step> path{{.index = root_}};
-        objectInfo_[root_].state = Object::State::open;
+        std::vector<Step> path{{.slot = *root}};
+        reached_[*root].state = Object::State::open;
         while (!path.empty()) {
             Step& step = path.back();
-            const Object& object = objectInfo_[step.index];
-            if (step.next == object.references()) {
-                if (!finish(step.index)) {
+            if (step.next == reached_[step.slot].references()) {
+                const Slot finished = step.slot;
+                reached_[finished].state = Object::State::done;
+                order_.push_back(finished);
+                path.pop_back();
+                if (!path.empty() && !include(path.back().slot, finished)) {
                     return false;
                 }
-                path.pop_back();
                 continue;
             }
-            const auto child = reference(object, step.next++);
-            if (!child || objectInfo_[*child].state == Object::State::open) {
+            const Slot parent = step.slot;
+            const auto child = reach(indexAt(reached_[parent], step.next++));
+            if (!child || reached_[*child].state == Object::State::open) {
                 return false;
             }
-            Object& found = objectInfo_[*child];
-            if (found.state == Object::State::done) {
-                continue;
-            }
-            if (!describe(*child)) {
-                return false;
-            }
-            if (!found.isContainer()) {
-                found.state = Object::State::done;
-                order_.push_back(*child);
+            if (reached_[*child].state == Object::State::done) {
+                if (!include(parent, *child)) {
+                    return false;
+                }
                 continue;
             }
             if (path.size() >= static_cast<std::size_t>(maximumDepth)) {
                 return false;
             }
-            found.state = Object::State::open;
-            path.push_back({.index = *child});
+            reached_[*child].state = Object::State::open;
+            path.push_back({.slot = *child});
         }
-        // A file whose objects do not overlap has no more references than its bytes hold, so
-        // the second bound only stops files whose containers share their bytes.
-        const std::uint64_t allowed = maximumSharing * std::min(references_, referencesThatFit());
-        return objectInfo_[root_].unfolded <= allowed;
+        return true;
     }
 
-    /// Its depth and what it unfolds into, from those of its elements, all of which are done.
-    bool finish(std::uint64_t index) {
-        Object& object = objectInfo_[index];
-        const std::uint64_t limit = maximumSharing * referencesThatFit();
-        int deepest = 0;
-        for (std::uint64_t position = 0; position < object.references(); ++position) {
-            Object& child = objectInfo_[*reference(object, position)];
-            deepest = std::max<int>(deepest, child.depth);
-            object.unfolded += 1 + child.unfolded;
-            ++child.uses;
-            if (object.unfolded > limit) {
-                return false;
-            }
+    /// The slot of the object at `index` of the offset table, described when first reached, so
+    /// that the memory taken follows the objects reached, however many places the table names.
+    /// Nothing when it is no object that can be read. A scalar is done at once.
+    std::optional<Slot> reach(std::uint64_t index) {
+        if (index >= count_) {
+            return std::nullopt;
         }
-        if (deepest >= maximumDepth) {
+        const auto [found, first] = slots_.try_emplace(index, reached_.size());
+        if (!first) {
+            return found->second;
+        }
+        Object& object = reached_.emplace_back();
+        if (!describe(index, object)) {
+            return std::nullopt;
+        }
+        if (object.isContainer()) {
+            object.depth = 1;
+        } else {
+            object.state = Object::State::done;
+            order_.push_back(found->second);
+        }
+        return found->second;
+    }
+
+    /// Counts one more reference from the container at `parent` to `child`, which is done: how
+    /// deep the container is and what it unfolds into.
+    bool include(Slot parent, Slot child) {
+        Object& element = reached_[child];
+        Object& container = reached_[parent];
+        ++element.uses;
+        if (element.depth >= maximumDepth) {
             return false;
         }
-        object.depth = static_cast<std::uint16_t>(deepest + 1);
-        references_ += object.references();
-        object.state = Object::State::done;
-        order_.push_back(index);
-        return true;
+        container.depth = std::max<std::uint16_t>(container.depth, element.depth + 1);
+        container.values += element.values;
+        return container.values <= mostValues();
+    }
+
+    std::uint64_t mostValues() const {
+        return std::max(valuesInAnyFile, valuesPerByte * static_cast<std::uint64_t>(bytes_.size()));
     }
 
     std::uint64_t referencesThatFit() const {
         return static_cast<std::uint64_t>(objects_.size() - headerSize) / referenceWidth_;
     }
 
-    std::optional<std::uint64_t> reference(const Object& object, std::uint64_t position) const {
-        const std::uint64_t index = readUnsigned(
-            objects_.data(object.payload) + position * referenceWidth_, referenceWidth_);
-        return index < objectInfo_.size() ? std::optional(index) : std::nullopt;
+    /// The index in the offset table that the container's reference at `position` holds.
+    std::uint64_t indexAt(const Object& object, std::uint64_t position) const {
+        return readUnsigned(objects_.data(object.payload) + position * referenceWidth_,
+                            referenceWidth_);
+    }
+
+    /// The slot of the object that the reference at `position` refers to, once it is reached.
+    std::optional<Slot> reference(const Object& object, std::uint64_t position) const {
+        const auto found = slots_.find(indexAt(object, position));
+        return found == slots_.end() ? std::nullopt : std::optional(found->second);
     }
 
     /// Where the object's items lie, and that they lie within the objects.
-    bool describe(std::uint64_t index) {
+    bool describe(std::uint64_t index, Object& object) const {
         const std::uint64_t offset =
             readUnsigned(bytes_.data() + table_ + index * offsetWidth_, offsetWidth_);
         if (offset < headerSize || offset >= static_cast<std::uint64_t>(objects_.size())) {
             return false;
         }
-        Object& object = objectInfo_[index];
         object.marker = objects_.at(static_cast<qsizetype>(offset));
         object.payload = static_cast<qsizetype>(offset) + 1;
         const std::uint8_t low = object.marker & 0xf;
@@ -277,22 +300,22 @@ private:
     /// Makes the values, each after the values that it holds. An object used once is moved into
     /// its container; one that is shared is copied, as often as the walk allowed.
     Value build() {
-        std::vector<Value> values(objectInfo_.size());
-        for (const std::uint64_t index : order_) {
-            values[index] = make(index, values);
-            if (values[index].isAbsent()) {
+        std::vector<Value> values(reached_.size());
+        for (const Slot slot : order_) {
+            values[slot] = make(reached_[slot], values);
+            if (values[slot].isAbsent()) {
                 return {};
             }
         }
-        return std::move(values[root_]);
+        // The root was reached first.
+        return std::move(values.front());
     }
 
-    Value take(std::uint64_t index, std::vector<Value>& values) {
-        return --objectInfo_[index].uses == 0 ? std::move(values[index]) : values[index];
+    Value take(Slot slot, std::vector<Value>& values) {
+        return --reached_[slot].uses == 0 ? std::move(values[slot]) : values[slot];
     }
 
-    Value make(std::uint64_t index, std::vector<Value>& values) {
-        const Object& object = objectInfo_[index];
+    Value make(const Object& object, std::vector<Value>& values) {
         switch (object.kind()) {
         case kind::simple:
             return object.marker == trueMarker;
@@ -393,22 +416,28 @@ private:
         return entries;
     }
 
-    /// A container may unfold into this many times the references that the file holds, which
-    /// leaves room for a writer that keeps one copy of a repeated list but not for a file that
-    /// shares one container 2^n ways.
-    static constexpr std::uint64_t maximumSharing = 2;
+    /// A writer keeps one copy of a list or dictionary that a value holds in several places, which
+    /// saves a few bytes for each further place: its file unfolds into a few values for each of
+    /// its bytes, and a small file into a few thousand whatever it shares. A file that shares one
+    /// container 2^n ways unfolds into far more, and making its values, each up to about 60 bytes,
+    /// would take far more memory than the file has bytes.
+    static constexpr std::uint64_t valuesPerByte = 4;
+    static constexpr std::uint64_t valuesInAnyFile = 16'384;
 
     QByteArrayView bytes_;
     Objects objects_;
     qsizetype table_ = 0;
     int offsetWidth_ = 0;
     int referenceWidth_ = 0;
+    /// The objects that the offset table names.
+    std::uint64_t count_ = 0;
     std::uint64_t root_ = 0;
-    std::vector<Object> objectInfo_;
-    /// The objects reached, each after those that it holds.
-    std::vector<std::uint64_t> order_;
-    /// The references of the containers reached, each container counted once.
-    std::uint64_t references_ = 0;
+    /// The objects reached, in the order first reached, and the slot of each by its index in the
+    /// offset table.
+    std::vector<Object> reached_;
+    std::unordered_map<std::uint64_t, Slot> slots_;
+    /// The slots of the objects reached, each after those that it holds.
+    std::vector<Slot> order_;
 };
 
 /// The fewest bytes of 1, 2, 4 and 8 that hold `value`.

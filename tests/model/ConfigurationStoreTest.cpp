@@ -135,6 +135,32 @@ assert written == dict(foreign, connectionAttemptLimit=6), written
     EXPECT_TRUE(defaults.object("paidConfiguration.unreadable").isAbsent());
 }
 
+// Python writes a list or dictionary that a value holds in several places once: such settings
+// load with their values, and a write keeps them.
+TEST_F(ConfigurationStoreTest, SettingsWithSharedListsAndDictionariesLoadAndSurviveAWrite) {
+    const QString profiles[] = {
+        "x = list(range(10))\nprofile = {'connectionAttemptLimit': 5, 'x': [x, x, x]}",
+        "d = {'a': 1, 'b': 2}\nprofile = {'connectionAttemptLimit': 5, 'x': [d] * 5}",
+    };
+    for (const QString& profile : profiles) {
+        SCOPED_TRACE(profile.toStdString());
+        MemorySettings defaults;
+        defaults.values["paidConfiguration"] = runPython(
+            "import plistlib, sys\n" + profile +
+            "\nsys.stdout.buffer.write(plistlib.dumps(profile, fmt=plistlib.FMT_BINARY))");
+        auto loaded = ConfigurationProfile::load(defaults);
+        EXPECT_EQ(storeOver(*loaded).attemptLimit(), 5);
+        loaded->set(6, "connectionAttemptLimit");
+
+        runPython("import plistlib, sys\n" + profile + R"(
+written = plistlib.loads(sys.stdin.buffer.read())
+assert written == dict(profile, connectionAttemptLimit=6), written
+)",
+                  defaults.object("paidConfiguration").asData().value());
+        EXPECT_TRUE(defaults.object("paidConfiguration.unreadable").isAbsent());
+    }
+}
+
 TEST_F(ConfigurationStoreTest, AValueThatNoPropertyListHoldsStopsTheWriteButStaysInMemory) {
     auto profile = ConfigurationProfile::load(defaults);
     profile->set(Value::Array{Value()}, "broken");

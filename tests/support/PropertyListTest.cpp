@@ -2,9 +2,11 @@
 
 #include "harness/Python.h"
 #include "harness/Testing.h"
+#include "support/PeakAllocation.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -77,8 +79,12 @@ QByteArray binaryPlist(const std::vector<QByteArray>& objects, int referenceWidt
 }
 
 /// An array holding the objects at `references`.
-QByteArray array(std::initializer_list<int> references, int referenceWidth = 1) {
-    QByteArray object(1, static_cast<char>(0xa0 + references.size()));
+QByteArray array(const std::vector<int>& references, int referenceWidth = 1) {
+    constexpr std::size_t longLength = 15;
+    QByteArray object(1, static_cast<char>(0xa0 + std::min(references.size(), longLength)));
+    if (references.size() >= longLength) {
+        object += "\x11" + bigEndian(references.size(), 2);
+    }
     for (const int reference : references) {
         object += bigEndian(reference, referenceWidth);
     }
@@ -131,7 +137,12 @@ TEST(PropertyList, KeepsEveryValueThatPythonWrites) {
     const QString cases = pythonSame + R"(
 import plistlib, sys
 from datetime import datetime
-both = [2**64 - 1, 2**63, -2**63, 2**63 - 1, -1, 0, 255, 256, 65535, 2**32, 0.1, -0.0, 5e-324,
+# Python writes a list or dictionary that a value holds in several places once.
+shared_list, shared_dict = list(range(10)), {"a": 1, "b": [2]}
+shared = [[shared_list] * 3, [shared_dict] * 5, [[shared_list, shared_list]] * 4,
+          {"connectionAttemptLimit": 5, "x": [shared_list] * 3},
+          [list(range(1000))] * 20]
+both = shared + [2**64 - 1, 2**63, -2**63, 2**63 - 1, -1, 0, 255, 256, 65535, 2**32, 0.1, -0.0, 5e-324,
         float("inf"), float("nan"), True, False,
         datetime(2100, 1, 1), datetime(1900, 1, 1), datetime(1, 1, 1), datetime(9999, 12, 31, 23, 59, 59),
         "\ufeffhi", "é", "", "𝄞 and ✓", "x" * 300, b"", bytes(range(256)), list(range(20)),
@@ -384,6 +395,64 @@ TEST(PropertyList, DamagedOrHostileBinaryIsUnreadable) {
     };
     for (const auto& [name, bytes] : cases) {
         EXPECT_TRUE(PropertyList::parse(bytes).isAbsent()) << name;
+    }
+}
+
+/// A root array that refers `copies` times to one array of 255 references to one integer, so that
+/// it unfolds into 1 + 256 * `copies` values; padded with data that nothing refers to up to `size`
+/// bytes when it would be smaller.
+QByteArray sharedArrays(int copies, qsizetype size = 0) {
+    std::vector<QByteArray> objects{array(std::vector<int>(copies, 1)),
+                                    array(std::vector<int>(255, 2)), "\x10\x05"};
+    // The padding object's marker, length and place in the offset table take 8 bytes.
+    const qsizetype padding = size - binaryPlist(objects).size() - 8;
+    if (padding > 0) {
+        objects.push_back("\x4f\x11" + bigEndian(padding, 2) + QByteArray(padding, 'x'));
+    }
+    return binaryPlist(objects);
+}
+
+// Writers keep one copy of a list or dictionary that a value holds in several places, which
+// saves a few bytes for each further place: a file unfolds into a few values for each of its
+// bytes. One that shares a container 2^n ways unfolds into far more, and is refused before any
+// value is made.
+TEST(PropertyList, SharedContainersReadWhileTheyUnfoldIntoAFewValuesPerByte) {
+    struct Case {
+        const char* name;
+        int copies;
+        qsizetype size;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"16,129 values from a few hundred bytes", 63, 0, true},
+        {"16,385 values from a few hundred bytes", 64, 0, false},
+        {"51,201 values from 12,801 bytes", 200, 12'801, true},
+        {"51,201 values from 12,800 bytes", 200, 12'800, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QByteArray bytes = sharedArrays(test.copies, test.size);
+        if (test.size > 0) {
+            ASSERT_EQ(bytes.size(), test.size);
+        }
+        const Value expected =
+            test.readable ? Value(Value::Array(test.copies, Value::Array(255, 5))) : Value();
+        EXPECT_EQ(PropertyList::parse(bytes), expected);
+    }
+}
+
+// The offset table may name any number of places for one object: what reading takes depends on
+// the objects that the root reaches, which the file's bytes bound.
+TEST(PropertyList, ReadingTakesMemoryForTheObjectsReachedNotForTheTable) {
+    for (const std::uint64_t entries : {1'000ULL, 1'000'000ULL}) {
+        SCOPED_TRACE(entries);
+        // Every entry of the table points at the one object, `false`, which is the root.
+        const QByteArray bytes = "bplist00\x08" + QByteArray(static_cast<qsizetype>(entries), 8) +
+                                 QByteArray(6, 0) + "\x01\x01" + bigEndian(entries, 8) +
+                                 bigEndian(0, 8) + bigEndian(9, 8);
+        const PeakAllocation peak;
+        EXPECT_EQ(PropertyList::parse(bytes), Value(false));
+        EXPECT_LT(peak.bytes(), 1'024U);
     }
 }
 
