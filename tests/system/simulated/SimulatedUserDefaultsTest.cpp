@@ -64,7 +64,7 @@ assert plistlib.loads(data) == {"flag": True, "count": 3, "text": "Zoë’s <iPa
     EXPECT_EQ(SimulatedUserDefaults(path).object("added"), defaults.object("added"));
 }
 
-TEST_F(SimulatedUserDefaultsTest, AMissingOrUnreadableFileIsAnEmptyStore) {
+TEST_F(SimulatedUserDefaultsTest, AnUnreadableFileIsAnEmptyStoreKeptAsideByTheFirstWrite) {
     const QByteArray binary = PropertyList::serialize(sample, PropertyList::Format::binary).value();
     const std::pair<const char*, std::optional<QByteArray>> cases[] = {
         {"missing", std::nullopt},
@@ -86,9 +86,19 @@ TEST_F(SimulatedUserDefaultsTest, AMissingOrUnreadableFileIsAnEmptyStore) {
         SimulatedUserDefaults defaults(path);
         EXPECT_TRUE(defaults.object("flag").isAbsent());
         defaults.set(1, "written");
+        defaults.set(2, "written");
 
-        EXPECT_EQ(fileContent(path), Value(Value::Dictionary{{"written", 1}}));
+        EXPECT_EQ(fileContent(path), Value(Value::Dictionary{{"written", 2}}));
     }
+    // Each original once, none in place of an earlier one, and none for the missing file.
+    const QDir preferences(QFileInfo(path).path());
+    EXPECT_THAT(preferences.entryList(QDir::Files),
+                ElementsAre("app.velmora.Velmora.plist", "app.velmora.Velmora.plist.unreadable",
+                            "app.velmora.Velmora.plist.unreadable-2",
+                            "app.velmora.Velmora.plist.unreadable-3"));
+    EXPECT_EQ(readFile(path + ".unreadable"), cases[1].second);
+    EXPECT_EQ(readFile(path + ".unreadable-2"), cases[2].second);
+    EXPECT_EQ(readFile(path + ".unreadable-3"), cases[3].second);
 }
 
 // A Mac keeps keys that our own settings refuse, and a write of ours must not drop them.
