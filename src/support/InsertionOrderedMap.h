@@ -69,8 +69,12 @@ public:
     InsertionOrderedMap(const InsertionOrderedMap& other) : elements_(other.elements_) {
         rebuildIndex();
     }
-    // Moving a list moves its nodes, so the index still points into them.
-    InsertionOrderedMap(InsertionOrderedMap&&) noexcept = default;
+    // Moving a list moves its nodes, so the index still points into them. The source is left
+    // empty, never with an index into nodes that it no longer has.
+    InsertionOrderedMap(InsertionOrderedMap&& other) noexcept
+        : elements_(std::move(other.elements_)), index_(std::move(other.index_)) {
+        other.clear();
+    }
     InsertionOrderedMap& operator=(const InsertionOrderedMap& other) {
         if (this != &other) {
             InsertionOrderedMap copy(other);
@@ -78,7 +82,12 @@ public:
         }
         return *this;
     }
-    InsertionOrderedMap& operator=(InsertionOrderedMap&&) noexcept = default;
+    /// Moving a map into itself leaves it as it was.
+    InsertionOrderedMap& operator=(InsertionOrderedMap&& other) noexcept {
+        InsertionOrderedMap taken(std::move(other));
+        swap(taken);
+        return *this;
+    }
     ~InsertionOrderedMap() = default;
 
     iterator begin() noexcept { return elements_.begin(); }

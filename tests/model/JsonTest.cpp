@@ -149,5 +149,15 @@ TEST(Json, KeysMadeToShareTheStandardHashHaveHashesOfTheirOwnInAnObject) {
     EXPECT_EQ(hashes.size(), keys.size());
 }
 
+TEST(Json, AnObjectMovedIntoItselfKeepsItsKeys) {
+    Json::object_t object{{"a", 1}, {"b", 2}};
+    Json::object_t& same = object;
+    object = std::move(same);
+    ASSERT_EQ(object.size(), 2u);
+    EXPECT_EQ(object.at("b"), 2);
+    object["c"] = 3;
+    EXPECT_EQ(Json(object).dump(), R"({"a":1,"b":2,"c":3})");
+}
+
 } // namespace
 } // namespace velmora
