@@ -2,7 +2,26 @@
 
 #include "support/PropertyList.h"
 
+#include <algorithm>
+
 namespace velmora {
+namespace {
+
+/// Whether a key anywhere in `value` holds U+0000. No setting of ours has such a key, and readers
+/// that keep keys as C strings end it there, so two keys could become one: a profile holding one
+/// is unreadable, kept aside as it was instead of rewritten, and never written. `value` is no
+/// deeper than a property list may be, so the recursion stays short.
+bool holdsKeyWithNul(const Value& value) {
+    if (const Value::Array* array = value.asArray()) {
+        return std::ranges::any_of(*array, holdsKeyWithNul);
+    }
+    const Value::Dictionary* dictionary = value.asDictionary();
+    return dictionary && std::ranges::any_of(*dictionary, [](const auto& entry) {
+               return entry.first.contains(QChar(u'\0')) || holdsKeyWithNul(entry.second);
+           });
+}
+
+} // namespace
 
 ConfigurationProfile::ConfigurationProfile(SettingsStorage& defaults, Value::Dictionary values,
                                            Value unreadableStoredValue)
@@ -19,7 +38,7 @@ ConfigurationProfile::load(SettingsStorage& defaults,
     const Value stored = defaults.object(defaultsKey);
     const auto bytes = stored.asData();
     const Value parsed = bytes ? PropertyList::parse(*bytes) : Value();
-    const Value::Dictionary* dictionary = parsed.asDictionary();
+    const Value::Dictionary* dictionary = holdsKeyWithNul(parsed) ? nullptr : parsed.asDictionary();
     // Reading never fails, but what could not be read must survive the first write.
     Value unreadable = dictionary ? Value() : stored;
     return std::shared_ptr<ConfigurationProfile>(new ConfigurationProfile(
@@ -42,7 +61,8 @@ void ConfigurationProfile::set(const Value& value, const QString& key) {
 
 void ConfigurationProfile::persist() {
     const auto bytes = PropertyList::serialize(values_, PropertyList::Format::binary);
-    if (!bytes) {
+    // Checked once serialized, which bounds the nesting.
+    if (!bytes || holdsKeyWithNul(values_)) {
         return;
     }
     if (!unreadableStoredValue_.isAbsent()) {

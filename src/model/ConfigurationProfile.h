@@ -16,7 +16,8 @@ public:
     static inline const QString unreadableKey = QStringLiteral("paidConfiguration.unreadable");
 
     /// `current` when given; otherwise the profile stored in `defaults`, empty when there is none
-    /// or it cannot be read. Writes nothing.
+    /// or it cannot be read: no property list, no dictionary, or a key holding U+0000 anywhere in
+    /// it. Writes nothing.
     static std::shared_ptr<ConfigurationProfile>
     load(SettingsStorage& defaults, std::shared_ptr<ConfigurationProfile> current = nullptr);
 
@@ -24,8 +25,8 @@ public:
     /// Writes the whole profile, also when nothing changed.
     void set(const Value& value, const QString& key) override;
 
-    /// Writes the profile to the user defaults. A value that no property list can hold stops the
-    /// write; it stays in memory all the same.
+    /// Writes the profile to the user defaults. A value that no property list can hold, or one
+    /// with a key that a profile may not hold, stops the write; it stays in memory all the same.
     void persist();
 
 private:

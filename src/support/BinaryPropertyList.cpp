@@ -406,7 +406,7 @@ private:
         for (std::uint64_t position = 0; position < object.count; ++position) {
             const Value key = take(*reference(object, position), values);
             const QString* text = std::get_if<QString>(&key.variant());
-            if (!text || !isReadableKey(*text)) {
+            if (!text) {
                 return {};
             }
             // As in any reader that fills a dictionary in order, the last of two equal keys wins.

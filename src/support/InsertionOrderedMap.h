@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArrayView>
+#include <QHashFunctions>
+
 #include <algorithm>
 #include <compare>
 #include <cstddef>
@@ -15,6 +18,16 @@
 #include <utility>
 
 namespace velmora {
+
+/// Hashes text with the seed that Qt chooses at random for each process. The standard library's
+/// hash of text has a fixed seed, so that keys can be made which all share one hash; in one JSON
+/// object they would make reading it take time that grows with the square of its size.
+struct SeededTextHash {
+    std::size_t operator()(std::string_view text) const noexcept {
+        return qHash(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
+                     QHashSeed::globalSeed());
+    }
+};
 
 /// A map with string keys that iterates in the order in which its keys were first inserted and
 /// finds a key in constant time, so that a JSON object of any size is read and written in linear
@@ -43,6 +56,7 @@ public:
     using const_reverse_iterator = typename Elements::const_reverse_iterator;
     /// Transparent, so that `basic_json` looks keys up without making a `Key` of them.
     using key_compare = std::equal_to<>;
+    using hasher = SeededTextHash;
 
     InsertionOrderedMap() = default;
     template <class InputIterator>
@@ -55,8 +69,12 @@ public:
     InsertionOrderedMap(const InsertionOrderedMap& other) : elements_(other.elements_) {
         rebuildIndex();
     }
-    // Moving a list moves its nodes, so the index still points into them.
-    InsertionOrderedMap(InsertionOrderedMap&&) noexcept = default;
+    // Moving a list moves its nodes, so the index still points into them. The source is left
+    // empty, never with an index into nodes that it no longer has.
+    InsertionOrderedMap(InsertionOrderedMap&& other) noexcept
+        : elements_(std::move(other.elements_)), index_(std::move(other.index_)) {
+        other.clear();
+    }
     InsertionOrderedMap& operator=(const InsertionOrderedMap& other) {
         if (this != &other) {
             InsertionOrderedMap copy(other);
@@ -64,7 +82,12 @@ public:
         }
         return *this;
     }
-    InsertionOrderedMap& operator=(InsertionOrderedMap&&) noexcept = default;
+    /// Moving a map into itself leaves it as it was.
+    InsertionOrderedMap& operator=(InsertionOrderedMap&& other) noexcept {
+        InsertionOrderedMap taken(std::move(other));
+        swap(taken);
+        return *this;
+    }
     ~InsertionOrderedMap() = default;
 
     iterator begin() noexcept { return elements_.begin(); }
@@ -227,7 +250,7 @@ private:
 
     Elements elements_;
     /// Each key of `elements_`, viewed where it lives in its list node.
-    std::unordered_map<std::string_view, iterator> index_;
+    std::unordered_map<std::string_view, iterator, hasher> index_;
 };
 
 } // namespace velmora

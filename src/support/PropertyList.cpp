@@ -6,8 +6,6 @@
 namespace velmora::PropertyList {
 namespace {
 
-constexpr char16_t nul = 0;
-
 bool isWritable(const Value& value, int depth);
 
 bool isWritableContainer(const Value::Array& array, int depth) {
@@ -27,7 +25,7 @@ bool isWritableContainer(const Value::Dictionary& dictionary, int depth) {
         return false;
     }
     for (const auto& [key, value] : dictionary) {
-        if (!isReadableKey(key) || !isWritable(value, depth + 1)) {
+        if (!isWritableText(key) || !isWritable(value, depth + 1)) {
             return false;
         }
     }
@@ -59,10 +57,6 @@ bool isWritableText(QStringView text) {
         }
     }
     return true;
-}
-
-bool isReadableKey(QStringView key) {
-    return isWritableText(key) && !key.contains(QChar(nul));
 }
 
 Value parse(const QByteArray& bytes) {

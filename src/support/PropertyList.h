@@ -17,13 +17,14 @@ enum class Format { binary, xml };
 inline constexpr int maximumDepth = 64;
 
 /// The value that `bytes` hold in either format; absent when they are no property list, or one
-/// nested deeper than `maximumDepth`, or one with a key that holds U+0000.
+/// nested deeper than `maximumDepth`. Keys are read as they are, U+0000 and all: what they may
+/// hold is for the reader of each setting to say.
 Value parse(const QByteArray& bytes);
 
 /// Nothing when `value` holds what `parse` would not read back: an absent value, nesting deeper
-/// than `maximumDepth`, a key that holds U+0000, or a string with half a surrogate pair. XML also
-/// holds no control character other than tab and line breaks, and only dates in the years 1 to
-/// 9999, which it keeps to the second.
+/// than `maximumDepth`, or a key or string with half a surrogate pair. XML also holds no control
+/// character other than tab and line breaks, U+0000 included, in keys as in strings, and only
+/// dates in the years 1 to 9999, which it keeps to the second.
 std::optional<QByteArray> serialize(const Value& value, Format format);
 
 } // namespace velmora::PropertyList

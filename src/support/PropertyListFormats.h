@@ -20,16 +20,13 @@ Value parseBinary(QByteArrayView bytes);
 Value parseXml(const QByteArray& bytes);
 
 /// `value` must be writable: present throughout, no deeper than the limit, and with keys and
-/// strings that `isWritableText` and `isReadableKey` accept.
+/// strings that `isWritableText` accepts.
 QByteArray serializeBinary(const Value& value);
 /// Nothing for what XML cannot hold.
 std::optional<QByteArray> serializeXml(const Value& value);
 
-/// No half of a surrogate pair without its other half: UTF-16 that holds only code points.
+/// No half of a surrogate pair without its other half: UTF-16 that holds only code points. Keys
+/// are text like any other: the binary format holds every code point in them, U+0000 too.
 bool isWritableText(QStringView text);
-/// A dictionary key that holds U+0000 makes a whole property list unreadable. No setting of ours
-/// has such a key, and readers that keep keys as C strings end it there, so two keys could become
-/// one: unreadable, the stored settings are kept aside as they were instead of rewritten.
-bool isReadableKey(QStringView key);
 
 } // namespace velmora::PropertyList

@@ -329,8 +329,7 @@ private:
             return false;
         }
         if (name == u"key") {
-            if (stack_.empty() || !stack_.back().isDictionary || stack_.back().key ||
-                !isReadableKey(text)) {
+            if (stack_.empty() || !stack_.back().isDictionary || stack_.back().key) {
                 return false;
             }
             stack_.back().key = text;

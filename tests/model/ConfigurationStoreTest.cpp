@@ -90,9 +90,11 @@ TEST_F(ConfigurationStoreTest, AProfileInUseIsReturnedAsItIs) {
 TEST_F(ConfigurationStoreTest, UnreadableSettingsReadAsEmptyAndSurviveTheFirstWrite) {
     const Value damaged[] = {
         QByteArray("bplist00 but truncated"), binaryPlist(Value::Array{1, 2}), Value("not data"),
-        // A key holding U+0000, as Python writes {"é\0": 0}.
+        // A key holding U+0000, as Python writes {"é\0": 0}, and one deeper inside.
         QByteArray::fromHex("62706c6973743030d101026200e900001000080b1000000000000001010000000000"
                             "00000300000000000000000000000000000012"),
+        binaryPlist(Value::Dictionary{
+            {"powerSettings.v2", Value::Array{Value::Dictionary{{QString(QChar(u'\0')), 1}}}}}),
         "<plist>" + QByteArray("<array>").repeated(30'000) +
             QByteArray("</array>").repeated(30'000) + "</plist>"};
     for (const Value& stored : damaged) {
@@ -161,13 +163,22 @@ assert written == dict(profile, connectionAttemptLimit=6), written
     }
 }
 
-TEST_F(ConfigurationStoreTest, AValueThatNoPropertyListHoldsStopsTheWriteButStaysInMemory) {
-    auto profile = ConfigurationProfile::load(defaults);
-    profile->set(Value::Array{Value()}, "broken");
-    EXPECT_EQ(defaults.writes, 0);
-    EXPECT_EQ(profile->object("broken"), Value(Value::Array{Value()}));
-    profile->set(Value(), "broken");
-    EXPECT_EQ(defaults.writes, 1);
+TEST_F(ConfigurationStoreTest, AValueThatTheProfileCannotHoldStopsTheWriteButStaysInMemory) {
+    const std::pair<const char*, Value> unwritable[] = {
+        {"no property list", Value::Array{Value()}},
+        {"a key that the profile would not read back",
+         Value::Dictionary{{QString::fromUtf8("a\0b", 3), 1}}},
+    };
+    for (const auto& [name, value] : unwritable) {
+        SCOPED_TRACE(name);
+        MemorySettings defaults;
+        auto profile = ConfigurationProfile::load(defaults);
+        profile->set(value, "broken");
+        EXPECT_EQ(defaults.writes, 0);
+        EXPECT_EQ(profile->object("broken"), value);
+        profile->set(Value(), "broken");
+        EXPECT_EQ(defaults.writes, 1);
+    }
 }
 
 TEST_F(ConfigurationStoreTest, TheAttemptLimitReadsAsThreeUnlessItIsOneToTen) {

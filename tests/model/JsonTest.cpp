@@ -1,8 +1,16 @@
 #include "model/Json.h"
 
 #include "harness/Testing.h"
+#include "support/Text.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -19,6 +27,49 @@ const char* const texts[] = {
     R"({"":0,"\u0000":1,"a\u0000b":2,"a":3})",
     R"([{"b":1,"a":2},{"a":2,"b":1}])",
 };
+
+/// Keys of 16 bytes of valid UTF-8, which any stored JSON text may hold, that all share one hash
+/// under libstdc++'s hash of text. That hash mixes each 8-byte block into its state invertibly,
+/// so that for any first block one last block brings the state to the same value.
+std::vector<std::string> keysSharingOneStandardHash(std::size_t count) {
+    constexpr std::uint64_t multiplier = 0xc6a4a7935bd1e995;
+    constexpr std::uint64_t seed = 0xc70f6907;
+    constexpr std::size_t blockSize = 8;
+    constexpr std::size_t length = 2 * blockSize;
+    // Newton's iteration doubles the bits that are right, from the 3 of an odd number's own.
+    constexpr std::uint64_t inverse = [] {
+        std::uint64_t value = multiplier;
+        for (int step = 0; step < 5; ++step) {
+            value *= 2 - multiplier * value;
+        }
+        return value;
+    }();
+    static_assert(multiplier * inverse == 1);
+    const auto shiftMix = [](std::uint64_t value) { return value ^ (value >> 47); };
+    const auto mix = [&](std::uint64_t block) { return shiftMix(block * multiplier) * multiplier; };
+    const auto unmix = [&](std::uint64_t mixed) { return shiftMix(mixed * inverse) * inverse; };
+    const std::uint64_t start = seed ^ (length * multiplier);
+    // The state after both blocks: any value will do.
+    constexpr std::uint64_t end = 0x0123456789abcdef;
+
+    std::vector<std::string> keys;
+    constexpr std::string_view digits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    for (std::uint64_t number = 0; keys.size() < count; ++number) {
+        std::string key(length, 'A');
+        for (std::size_t place = 0; place < blockSize; ++place) {
+            key[place] = digits[(number >> (6 * place)) % digits.size()];
+        }
+        std::uint64_t first = 0;
+        std::memcpy(&first, key.data(), blockSize);
+        const std::uint64_t last = unmix((end * inverse) ^ ((start ^ mix(first)) * multiplier));
+        std::memcpy(key.data() + blockSize, &last, blockSize);
+        if (decodeUtf8(QByteArray::fromStdString(key))) {
+            keys.push_back(std::move(key));
+        }
+    }
+    return keys;
+}
 
 TEST(Json, ReadsWritesAndComparesAsTheLibrarysOrderedObjects) {
     for (const char* text : texts) {
@@ -78,6 +129,34 @@ TEST(Json, ACopyFindsItsOwnKeysAndLeavesTheOriginalAsItWas) {
     moved["e"] = 4;
     EXPECT_EQ(moved.dump(), R"({"a":{"b":10},"d":3,"e":4})");
     EXPECT_EQ(*json::member(moved, "d"), 3);
+}
+
+// With a hash that anyone can compute, keys can be made that all fall together, and an object of
+// n of them takes time in n squared to read: seconds for some ten thousand names of ports.
+TEST(Json, KeysMadeToShareTheStandardHashHaveHashesOfTheirOwnInAnObject) {
+    const std::vector<std::string> keys = keysSharingOneStandardHash(1'000);
+    const std::hash<std::string_view> standard;
+    if (!std::ranges::all_of(keys, [&](const std::string& key) {
+            return standard(key) == standard(keys.front());
+        })) {
+        GTEST_SKIP() << "This standard library hashes text in another way.";
+    }
+    const Json::object_t::hasher hash;
+    std::set<std::size_t> hashes;
+    for (const std::string& key : keys) {
+        hashes.insert(hash(key));
+    }
+    EXPECT_EQ(hashes.size(), keys.size());
+}
+
+TEST(Json, AnObjectMovedIntoItselfKeepsItsKeys) {
+    Json::object_t object{{"a", 1}, {"b", 2}};
+    Json::object_t& same = object;
+    object = std::move(same);
+    ASSERT_EQ(object.size(), 2u);
+    EXPECT_EQ(object.at("b"), 2);
+    object["c"] = 3;
+    EXPECT_EQ(Json(object).dump(), R"({"a":1,"b":2,"c":3})");
 }
 
 } // namespace

@@ -148,7 +148,7 @@ both = shared + [2**64 - 1, 2**63, -2**63, 2**63 - 1, -1, 0, 255, 256, 65535, 2*
         "\ufeffhi", "é", "", "𝄞 and ✓", "x" * 300, b"", bytes(range(256)), list(range(20)),
         [[], {}, [1, [2, {"k": [b"x", "y"]}]]], {"b": {"a": 1}, "": "an empty key", "ü": 2**64 - 1}]
 binary_only = [datetime(1999, 6, 1, 12, 0, 0, 250000), datetime(2001, 1, 1, 0, 0, 0, 1), "a\0b",
-               "\x01\x1f", "\0", {"k": "a\0b"}]
+               "\x01\x1f", "\0", {"k": "a\0b"}, {"a\0b": 1, "\0": {"é\0": 2}}]
 cases = [(plistlib.FMT_BINARY, value) for value in both + binary_only] + \
         [(plistlib.FMT_XML, value) for value in both]
 )";
@@ -360,13 +360,6 @@ TEST(PropertyList, DamagedOrHostileBinaryIsUnreadable) {
     }
     bomb.push_back(array({}));
     const std::pair<const char*, QByteArray> cases[] = {
-        // As Python writes {"é\0": 0}.
-        {"a key holding U+0000",
-         QByteArray::fromHex("62706c6973743030d101026200e900001000080b10000000000000010100000000000"
-                             "0000300000000000000000000000000000012")},
-        {"a nested key holding U+0000",
-         binaryPlist({array({1}), QByteArray("\xd1\x02\x03", 3), QByteArray("\x62\x00k\x00\x00", 5),
-                      "\x10\x01"})},
         {"a 16-byte integer beyond both ranges",
          binaryPlist({"\x14" + QByteArray(7, 0) + '\x01' + QByteArray(8, 0)})},
         {"a 16-byte integer below the signed range",
@@ -517,8 +510,8 @@ assert value == ["line\r\nend\r", " <&>\t\n ", "\ufeffsecond"], value
 TEST(PropertyList, WritesNothingThatItWouldNotReadBack) {
     const std::pair<const char*, Value> eitherFormat[] = {
         {"an absent value", Value::Dictionary{{"list", Value::Array{1, Value()}}}},
-        {"a key holding U+0000", Value::Dictionary{{QString::fromUtf8("a\0b", 3), 1}}},
         {"a lone surrogate", Value::Array{QString(QChar(0xd800))}},
+        {"a key with a lone surrogate", Value::Dictionary{{QString(QChar(0xdc00)), 1}}},
     };
     for (const auto& [name, value] : eitherFormat) {
         EXPECT_FALSE(PropertyList::serialize(value, Format::binary)) << name;
@@ -527,6 +520,7 @@ TEST(PropertyList, WritesNothingThatItWouldNotReadBack) {
     const std::pair<const char*, Value> notXml[] = {
         {"a control character", "bell \a"},
         {"U+0000", QString::fromUtf8("a\0b", 3)},
+        {"a key holding U+0000", Value::Dictionary{{QString::fromUtf8("a\0b", 3), 1}}},
         {"a date before the year 1", Value::Date{-63'200'000'000.0}},
         {"a date after the year 9999", Value::Date{253'000'000'000.0}},
         {"a date that is no number", Value::Date{std::numeric_limits<double>::quiet_NaN()}},

@@ -10,7 +10,8 @@ namespace velmora {
 /// when the store is made and replaced whole at every write. Main thread.
 class SimulatedUserDefaults : public SettingsStorage {
 public:
-    /// A missing or unreadable file stands for an empty store.
+    /// A missing or unreadable file stands for an empty store. The first write moves an
+    /// unreadable one aside as it was, so that what others stored in it is not lost.
     explicit SimulatedUserDefaults(QString path);
 
     const QString& path() const { return path_; }
@@ -19,10 +20,12 @@ public:
     void set(const Value& value, const QString& key) override;
 
 private:
-    void write() const;
+    void write();
 
     QString path_;
     Value::Dictionary values_;
+    /// Whether the file could not be read, so that the next write must keep it first.
+    bool mustKeepFile_ = false;
 };
 
 } // namespace velmora

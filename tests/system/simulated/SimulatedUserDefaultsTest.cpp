@@ -64,7 +64,7 @@ assert plistlib.loads(data) == {"flag": True, "count": 3, "text": "Zoë’s <iPa
     EXPECT_EQ(SimulatedUserDefaults(path).object("added"), defaults.object("added"));
 }
 
-TEST_F(SimulatedUserDefaultsTest, AMissingOrUnreadableFileIsAnEmptyStore) {
+TEST_F(SimulatedUserDefaultsTest, AnUnreadableFileIsAnEmptyStoreKeptAsideByTheFirstWrite) {
     const QByteArray binary = PropertyList::serialize(sample, PropertyList::Format::binary).value();
     const std::pair<const char*, std::optional<QByteArray>> cases[] = {
         {"missing", std::nullopt},
@@ -72,10 +72,6 @@ TEST_F(SimulatedUserDefaultsTest, AMissingOrUnreadableFileIsAnEmptyStore) {
         {"truncated", binary.left(binary.size() - 1)},
         {"no dictionary",
          PropertyList::serialize(Value::Array{true}, PropertyList::Format::binary)},
-        // As Python writes {"é\0": 0}.
-        {"a key holding U+0000",
-         QByteArray::fromHex("62706c6973743030d101026200e900001000080b1000000000000001010000000000"
-                             "00000300000000000000000000000000000012")},
     };
     for (const auto& [name, content] : cases) {
         SCOPED_TRACE(name);
@@ -90,9 +86,50 @@ TEST_F(SimulatedUserDefaultsTest, AMissingOrUnreadableFileIsAnEmptyStore) {
         SimulatedUserDefaults defaults(path);
         EXPECT_TRUE(defaults.object("flag").isAbsent());
         defaults.set(1, "written");
+        defaults.set(2, "written");
 
-        EXPECT_EQ(fileContent(path), Value(Value::Dictionary{{"written", 1}}));
+        EXPECT_EQ(fileContent(path), Value(Value::Dictionary{{"written", 2}}));
     }
+    // Each original once, none in place of an earlier one, and none for the missing file.
+    const QDir preferences(QFileInfo(path).path());
+    EXPECT_THAT(preferences.entryList(QDir::Files),
+                ElementsAre("app.velmora.Velmora.plist", "app.velmora.Velmora.plist.unreadable",
+                            "app.velmora.Velmora.plist.unreadable-2",
+                            "app.velmora.Velmora.plist.unreadable-3"));
+    EXPECT_EQ(readFile(path + ".unreadable"), cases[1].second);
+    EXPECT_EQ(readFile(path + ".unreadable-2"), cases[2].second);
+    EXPECT_EQ(readFile(path + ".unreadable-3"), cases[3].second);
+}
+
+// A Mac keeps keys that our own settings refuse, and a write of ours must not drop them.
+TEST_F(SimulatedUserDefaultsTest, KeepsKeysHoldingU0000ThroughAWrite) {
+    const QString stored = R"(
+import plistlib, sys
+profile = plistlib.dumps({"connectionAttemptLimit": 4}, fmt=plistlib.FMT_BINARY)
+stored = {"paidConfiguration": profile, "other\0key": 1, "nested": [{"\0": "v"}]}
+)";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    runPython(stored + R"(
+with open(sys.stdin.read(), "wb") as file:
+    plistlib.dump(stored, file, fmt=plistlib.FMT_BINARY)
+)",
+              path.toUtf8());
+
+    SimulatedUserDefaults defaults(path);
+    EXPECT_EQ(defaults.object(QString::fromUtf8("other\0key", 9)), Value(1));
+    EXPECT_EQ(defaults.object("nested"),
+              Value(Value::Array{Value::Dictionary{{QString(QChar(u'\0')), "v"}}}));
+    ASSERT_TRUE(defaults.object("paidConfiguration").asData());
+    defaults.set(true, "added");
+
+    runPython(stored + R"(
+with open(sys.stdin.read(), "rb") as file:
+    written = plistlib.load(file)
+assert written == dict(stored, added=True), written
+)",
+              path.toUtf8());
+    EXPECT_THAT(QDir(QFileInfo(path).path()).entryList(QDir::Files),
+                ElementsAre("app.velmora.Velmora.plist"));
 }
 
 TEST_F(SimulatedUserDefaultsTest, ReplacesTheFileRatherThanRewritingIt) {
