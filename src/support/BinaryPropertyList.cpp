@@ -416,13 +416,14 @@ private:
         return entries;
     }
 
-    /// A writer keeps one copy of a list or dictionary that a value holds in several places, which
-    /// saves a few bytes for each further place: its file unfolds into a few values for each of
-    /// its bytes, and a small file into a few thousand whatever it shares. A file that shares one
+    /// Every value that a file holds without sharing takes at least one byte of it, a reference
+    /// if nothing else, so such a file never unfolds into more values than it has bytes. A writer
+    /// that keeps one copy of a list or dictionary held in several places gets the same room, and
+    /// a small file tens of thousands of values whatever it shares. A file that shares one
     /// container 2^n ways unfolds into far more, and making its values, each up to about 60 bytes,
-    /// would take far more memory than the file has bytes.
-    static constexpr std::uint64_t valuesPerByte = 4;
-    static constexpr std::uint64_t valuesInAnyFile = 16'384;
+    /// would take far more memory than a file of its size without sharing.
+    static constexpr std::uint64_t valuesPerByte = 1;
+    static constexpr std::uint64_t valuesInAnyFile = 65'536;
 
     QByteArrayView bytes_;
     Objects objects_;

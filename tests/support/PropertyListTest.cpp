@@ -397,19 +397,19 @@ TEST(PropertyList, DamagedOrHostileBinaryIsUnreadable) {
 QByteArray sharedArrays(int copies, qsizetype size = 0) {
     std::vector<QByteArray> objects{array(std::vector<int>(copies, 1)),
                                     array(std::vector<int>(255, 2)), "\x10\x05"};
-    // The padding object's marker, length and place in the offset table take 8 bytes.
-    const qsizetype padding = size - binaryPlist(objects).size() - 8;
+    // The padding object's marker, length and place in the offset table take 10 bytes.
+    const qsizetype padding = size - binaryPlist(objects).size() - 10;
     if (padding > 0) {
-        objects.push_back("\x4f\x11" + bigEndian(padding, 2) + QByteArray(padding, 'x'));
+        objects.push_back("\x4f\x12" + bigEndian(padding, 4) + QByteArray(padding, 'x'));
     }
     return binaryPlist(objects);
 }
 
 // Writers keep one copy of a list or dictionary that a value holds in several places, which
-// saves a few bytes for each further place: a file unfolds into a few values for each of its
-// bytes. One that shares a container 2^n ways unfolds into far more, and is refused before any
-// value is made.
-TEST(PropertyList, SharedContainersReadWhileTheyUnfoldIntoAFewValuesPerByte) {
+// saves a few bytes for each further place: a file unfolds into as many values as it has bytes,
+// as many as a file of its size holds without sharing. One that shares a container 2^n ways unfolds
+// into far more, and is refused before any value is made.
+TEST(PropertyList, SharedContainersReadWhileTheyUnfoldIntoNoMoreValuesThanTheFileHasBytes) {
     struct Case {
         const char* name;
         int copies;
@@ -417,10 +417,10 @@ TEST(PropertyList, SharedContainersReadWhileTheyUnfoldIntoAFewValuesPerByte) {
         bool readable;
     };
     const Case cases[] = {
-        {"16,129 values from a few hundred bytes", 63, 0, true},
-        {"16,385 values from a few hundred bytes", 64, 0, false},
-        {"51,201 values from 12,801 bytes", 200, 12'801, true},
-        {"51,201 values from 12,800 bytes", 200, 12'800, false},
+        {"65,281 values from a few hundred bytes", 255, 0, true},
+        {"65,537 values from a few hundred bytes", 256, 0, false},
+        {"102,401 values from 102,401 bytes", 400, 102'401, true},
+        {"102,401 values from 102,400 bytes", 400, 102'400, false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
