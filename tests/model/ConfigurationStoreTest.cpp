@@ -94,7 +94,10 @@ TEST_F(ConfigurationStoreTest, UnreadableSettingsReadAsEmptyAndSurviveTheFirstWr
         QByteArray::fromHex("62706c6973743030d101026200e900001000080b1000000000000001010000000000"
                             "00000300000000000000000000000000000012"),
         "<plist>" + QByteArray("<array>").repeated(30'000) +
-            QByteArray("</array>").repeated(30'000) + "</plist>"};
+            QByteArray("</array>").repeated(30'000) + "</plist>",
+        // It would set the attempt limit through an entity.
+        QByteArray("<!DOCTYPE plist [<!ENTITY t \"<integer>7</integer>\">]><plist><dict>"
+                   "<key>connectionAttemptLimit</key>&t;</dict></plist>")};
     for (const Value& stored : damaged) {
         MemorySettings defaults;
         defaults.values["paidConfiguration"] = stored;
