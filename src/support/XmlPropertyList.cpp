@@ -275,6 +275,14 @@ Value parseScalar(QStringView name, const QString& text) {
     return {};
 }
 
+/// Whether XML can hold the character: not U+0000 nor the other controls but tab and line breaks,
+/// nor the two non-characters U+FFFE and U+FFFF.
+bool isXmlCharacter(QChar unit) {
+    constexpr char16_t firstPrintable = 0x20;
+    const char16_t code = unit.unicode();
+    return code >= firstPrintable ? code < 0xfffe : code == u'\t' || code == u'\n' || code == u'\r';
+}
+
 bool isXmlSpace(QChar unit) {
     return unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r';
 }
@@ -445,10 +453,13 @@ qsizetype afterMarkup(QStringView text, qsizetype at) {
     return rest.startsWith(u"<!") ? refused : afterTag(text, at, false);
 }
 
-/// Whether Qt's reader may see `text`: no document type with declarations of its own, and no
-/// reference to an entity that would need one. Each character is looked at a bounded number of
-/// times.
+/// Whether Qt's reader may see `text`: only characters that XML holds (it lets some controls
+/// through in names), no document type with declarations of its own, no reference to an entity
+/// that would need one. Each character is looked at a bounded number of times.
 bool isPlainXml(QStringView text) {
+    if (!std::all_of(text.begin(), text.end(), isXmlCharacter) || !isWritableText(text)) {
+        return false;
+    }
     qsizetype at = 0;
     while (true) {
         const qsizetype open = text.indexOf(u'<', at);
@@ -508,7 +519,9 @@ private:
     }
 
     bool start() {
-        const QStringView name = xml_.name();
+        // The whole name, prefix and all: a property list has no namespaces. A copy, as the
+        // reader reuses its buffer for the next token.
+        const QString name = xml_.qualifiedName().toString();
         if (!open_) {
             open_ = name == u"plist" && !closed_;
             return open_;
@@ -581,14 +594,6 @@ private:
     bool open_ = false;
     bool closed_ = false;
 };
-
-/// Whether XML can hold the character: not U+0000 nor the other controls but tab and line breaks,
-/// nor the two non-characters U+FFFE and U+FFFF.
-bool isXmlCharacter(QChar unit) {
-    constexpr char16_t firstPrintable = 0x20;
-    const char16_t code = unit.unicode();
-    return code >= firstPrintable ? code < 0xfffe : code == u'\t' || code == u'\n' || code == u'\r';
-}
 
 class XmlWriter {
 public:

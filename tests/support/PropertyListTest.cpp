@@ -283,6 +283,13 @@ documents = [
           '<plist><dict><key>connectionAttemptLimit</key>&t;</dict></plist>').encode(),
     typed('<!ENTITY unused "x">').encode(),
     typed('<!ENTITY % parameter "x">').encode(),
+    b'<?xml version="1.0"?><x:plist xmlns:x="u"><x:dict><x:key>connectionAttemptLimit</x:key>'
+    b'<x:integer>7</x:integer></x:dict></x:plist>',
+    b'<?xml version="1.0"?><plist xmlns="u"><dict><key>k</key><integer>7</integer></dict></plist>',
+    b'<?xml version="1.0"?><!DOCTYPE pl\0ist>' + limit.encode(),
+    b'<?xml version="1.0"?><!DOCTYPE plist PUBLIC "-//Apple\x01//DTD PLIST 1.0//EN" "x">' + limit.encode(),
+    b'<?xml version="1.0"?><plist ver\0sion="1.0"><true/></plist>',
+    b'<?xml version="1.0"?><plist ver\x08sion="1.0"><true/></plist>',
     limit.encode("utf-16-le"),
     limit.encode("utf-16-be"),
     declared("UTF-16").encode("utf-16-le"),
