@@ -19,8 +19,8 @@
 // that are read are those that the common readers of the format accept, spaces and underscores
 // in numbers included, so that a file written by hand or by another tool reads as it does there.
 // The document itself is checked before Qt's reader sees it, in time linear in its size: that
-// reader unfolds declared entities, so that a few hundred kilobytes could take gigabytes at every
-// launch.
+// reader unfolds declared entities and compares the attributes of an element with one another,
+// so that a few hundred kilobytes could take gigabytes or minutes at every launch.
 
 namespace velmora::PropertyList {
 namespace {
@@ -358,6 +358,10 @@ std::optional<QString> documentText(const QByteArray& bytes) {
 /// Where a scan stops on what no property list holds.
 constexpr qsizetype refused = -1;
 
+/// The most attributes that an element of a property list has: "version" on <plist>. Qt's reader
+/// compares each attribute of an element with all those before it.
+constexpr int maximumAttributes = 1;
+
 /// Where the reference that starts with the '&' at `at` ends; `refused` unless it is a character
 /// reference or one of the five entities that XML declares itself. Any other entity would need a
 /// declaration, and with a document type outside the file, Qt's reader would read it as nothing.
@@ -401,10 +405,11 @@ bool hasOnlyPredefinedReferences(QStringView run) {
 }
 
 /// Where the tag, or the document type, that starts with the '<' at `at` ends: after the first
-/// '>' outside quotes. `refused` for a document type with declarations of its own, between
-/// brackets, which may declare entities: a few kilobytes of them unfold into gigabytes, or into
-/// elements.
+/// '>' outside quotes. `refused` for an element with more attributes than a property list has,
+/// and for a document type with declarations of its own, between brackets, which may declare
+/// entities: a few kilobytes of them unfold into gigabytes, or into elements.
 qsizetype afterTag(QStringView text, qsizetype at, bool documentType) {
+    int quoted = 0;
     for (qsizetype index = at + 1; index < text.size(); ++index) {
         const QChar unit = text[index];
         if (unit == u'>') {
@@ -420,7 +425,8 @@ qsizetype afterTag(QStringView text, qsizetype at, bool documentType) {
                 return refused;
             }
             if (!documentType &&
-                !hasOnlyPredefinedReferences(text.sliced(index + 1, close - index - 1))) {
+                (++quoted > maximumAttributes ||
+                 !hasOnlyPredefinedReferences(text.sliced(index + 1, close - index - 1)))) {
                 return refused;
             }
             index = close;
@@ -455,7 +461,8 @@ qsizetype afterMarkup(QStringView text, qsizetype at) {
 
 /// Whether Qt's reader may see `text`: only characters that XML holds (it lets some controls
 /// through in names), no document type with declarations of its own, no reference to an entity
-/// that would need one. Each character is looked at a bounded number of times.
+/// that would need one, and no more attributes on an element than a property list has. Each
+/// character is looked at a bounded number of times.
 bool isPlainXml(QStringView text) {
     if (!std::all_of(text.begin(), text.end(), isXmlCharacter) || !isWritableText(text)) {
         return false;

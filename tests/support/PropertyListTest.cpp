@@ -5,7 +5,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -360,6 +363,9 @@ TEST(PropertyList, XmlThatIsNoPlainPropertyListIsUnreadable) {
         "<!DOCTYPE plist [<!ELEMENT plist ANY>]><plist><true/></plist>",
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"><plist><string>&a;</string></plist>",
+        // No element of a property list has more than one attribute.
+        "<plist version=\"1.0\" xmlns=\"u\"><true/></plist>",
+        "<plist><true a=\"1\" b=\"2\"/></plist>",
         // An encoding that not every reader knows, and one that the byte-order mark belies.
         "<?xml version=\"1.0\" encoding=\"windows-1252\"?><plist><true/></plist>",
         "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><true/></plist>",
@@ -555,6 +561,43 @@ TEST(PropertyList, WritesNothingThatItWouldNotReadBack) {
         const auto binary = PropertyList::serialize(value, Format::binary);
         ASSERT_TRUE(binary) << name;
         EXPECT_EQ(PropertyList::parse(*binary).variant().index(), value.variant().index()) << name;
+    }
+}
+
+/// Seconds per byte to read `bytes`, the best of `runs`, so that a busy machine slows the measure
+/// down as little as it can.
+double secondsPerByte(const QByteArray& bytes, int runs) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration best = Clock::duration::max();
+    for (int run = 0; run < runs; ++run) {
+        const Clock::time_point start = Clock::now();
+        const Value value = PropertyList::parse(bytes);
+        best = std::min(best, Clock::now() - start);
+    }
+    return std::chrono::duration<double>(best).count() / static_cast<double>(bytes.size());
+}
+
+// Stored settings are read at every launch, so that a reader slower than linear in some shape of
+// input stalls it for minutes on a file of a few megabytes.
+TEST(PropertyList, ReadsXmlInTimeLinearInItsSize) {
+    const std::pair<const char*, std::function<QByteArray(int)>> shapes[] = {
+        {"attributes of one element",
+         [](int count) {
+             QByteArray attributes;
+             for (int index = 0; index < count; ++index) {
+                 attributes += " a" + QByteArray::number(index) + "=\"x\"";
+             }
+             return "<plist><true" + attributes + "/></plist>";
+         }},
+    };
+    // Sixteen times the size takes about sixteen times as long per byte where each part is
+    // compared with all those before it.
+    constexpr int many = 48'000;
+    for (const auto& [name, shape] : shapes) {
+        const double few = secondsPerByte(shape(many / 16), 5);
+        const double most = secondsPerByte(shape(many), 2);
+        EXPECT_LT(most / few, 6.0)
+            << name << ": ns per byte " << few * 1e9 << " for a few, " << most * 1e9 << " for many";
     }
 }
 
