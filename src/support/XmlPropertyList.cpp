@@ -3,12 +3,14 @@
 #include "support/PropertyListFormats.h"
 
 #include <QLocale>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -16,6 +18,9 @@
 // An XML property list: one value inside a <plist> element. The forms of numbers, dates and data
 // that are read are those that the common readers of the format accept, spaces and underscores
 // in numbers included, so that a file written by hand or by another tool reads as it does there.
+// The document itself is checked before Qt's reader sees it, in time linear in its size: that
+// reader unfolds declared entities and compares the attributes of an element with one another,
+// so that a few hundred kilobytes could take gigabytes or minutes at every launch.
 
 namespace velmora::PropertyList {
 namespace {
@@ -270,10 +275,219 @@ Value parseScalar(QStringView name, const QString& text) {
     return {};
 }
 
+/// Whether XML can hold the character: not U+0000 nor the other controls but tab and line breaks,
+/// nor the two non-characters U+FFFE and U+FFFF.
+bool isXmlCharacter(QChar unit) {
+    constexpr char16_t firstPrintable = 0x20;
+    const char16_t code = unit.unicode();
+    return code >= firstPrintable ? code < 0xfffe : code == u'\t' || code == u'\n' || code == u'\r';
+}
+
+bool isXmlSpace(QChar unit) {
+    return unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r';
+}
+
+/// The encoding that the XML declaration at the start of `text` names; empty when it names none.
+QStringView declaredEncoding(QStringView text) {
+    static constexpr QStringView start = u"<?xml";
+    static constexpr QStringView attribute = u"encoding";
+    if (!text.startsWith(start) || text.size() == start.size() || !isXmlSpace(text[start.size()])) {
+        return {};
+    }
+    const qsizetype end = text.indexOf(u"?>");
+    const QStringView declaration = text.first(end < 0 ? text.size() : end);
+    qsizetype at = declaration.indexOf(attribute);
+    if (at < 0) {
+        return {};
+    }
+    const auto skipSpaces = [&] {
+        while (at < declaration.size() && isXmlSpace(declaration[at])) {
+            ++at;
+        }
+    };
+    at += attribute.size();
+    skipSpaces();
+    if (at == declaration.size() || declaration[at] != u'=') {
+        return {};
+    }
+    ++at;
+    skipSpaces();
+    if (at == declaration.size() || (declaration[at] != u'"' && declaration[at] != u'\'')) {
+        return {};
+    }
+    const qsizetype close = declaration.indexOf(declaration[at], at + 1);
+    return close < 0 ? QStringView() : declaration.sliced(at + 1, close - at - 1);
+}
+
+/// The characters of an XML document: UTF-8, or UTF-16 after its byte-order mark, or ISO-8859-1
+/// or US-ASCII where the declaration names them. Nothing for an encoding that the bytes do not
+/// hold or that the mark belies, nor for any other encoding: in some of them, markup is not
+/// ASCII, and Qt's reader would see what no check here saw.
+std::optional<QString> documentText(const QByteArray& bytes) {
+    using Encoding = QStringConverter::Encoding;
+    const bool bigEndian = bytes.startsWith("\xfe\xff");
+    const bool littleEndian = bytes.startsWith("\xff\xfe");
+    const bool utf16 = bigEndian || littleEndian;
+    // Without a mark, UTF-16 reads as UTF-8 that holds U+0000, which is no XML, as Python finds.
+    QStringDecoder decoder(bigEndian      ? Encoding::Utf16BE
+                           : littleEndian ? Encoding::Utf16LE
+                                          : Encoding::Utf8);
+    QString text = decoder.decode(bytes);
+    // The declaration is ASCII, which reads the same in every encoding that is read here.
+    const QStringView declared = declaredEncoding(text);
+    const auto names = [declared](QStringView name) {
+        return declared.compare(name, Qt::CaseInsensitive) == 0;
+    };
+    if (declared.isEmpty() ||
+        (utf16 ? names(u"UTF-16") || names(bigEndian ? u"UTF-16BE" : u"UTF-16LE")
+               : names(u"UTF-8"))) {
+        return decoder.hasError() ? std::nullopt : std::optional(std::move(text));
+    }
+    if (utf16 || bytes.startsWith("\xef\xbb\xbf")) {
+        return std::nullopt;
+    }
+    if (names(u"ISO-8859-1")) {
+        return QString::fromLatin1(bytes);
+    }
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char byte) {
+        return static_cast<unsigned char>(byte) < 0x80;
+    });
+    return names(u"US-ASCII") && ascii ? std::optional(std::move(text)) : std::nullopt;
+}
+
+/// Where a scan stops on what no property list holds.
+constexpr qsizetype refused = -1;
+
+/// The most attributes that an element of a property list has: "version" on <plist>. Qt's reader
+/// compares each attribute of an element with all those before it.
+constexpr int maximumAttributes = 1;
+
+/// Where the reference that starts with the '&' at `at` ends; `refused` unless it is a character
+/// reference or one of the five entities that XML declares itself. Any other entity would need a
+/// declaration, and with a document type outside the file, Qt's reader would read it as nothing.
+qsizetype afterReference(QStringView text, qsizetype at) {
+    static constexpr QStringView predefined[] = {u"amp", u"lt", u"gt", u"quot", u"apos"};
+    qsizetype start = at + 1;
+    const bool character = text.sliced(start).startsWith(u'#');
+    int base = 10;
+    if (character) {
+        ++start;
+        if (text.sliced(start).startsWith(u'x')) {
+            base = 16;
+            ++start;
+        }
+    }
+    const auto inName = [&](QChar unit) {
+        return character ? isAsciiDigit(unit, base) : unit >= u'a' && unit <= u'z';
+    };
+    qsizetype end = start;
+    while (end < text.size() && inName(text[end])) {
+        ++end;
+    }
+    const QStringView name = text.sliced(start, end - start);
+    if (end == text.size() || text[end] != u';' || name.isEmpty() ||
+        (!character &&
+         std::find(std::begin(predefined), std::end(predefined), name) == std::end(predefined))) {
+        return refused;
+    }
+    return end + 1;
+}
+
+/// Whether each reference in `run`, which holds no markup, is one that needs no declaration.
+bool hasOnlyPredefinedReferences(QStringView run) {
+    for (qsizetype at = run.indexOf(u'&'); at >= 0; at = run.indexOf(u'&', at)) {
+        at = afterReference(run, at);
+        if (at == refused) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Where the tag, or the document type, that starts with the '<' at `at` ends: after the first
+/// '>' outside quotes. `refused` for an element with more attributes than a property list has,
+/// and for a document type with declarations of its own, between brackets, which may declare
+/// entities: a few kilobytes of them unfold into gigabytes, or into elements.
+qsizetype afterTag(QStringView text, qsizetype at, bool documentType) {
+    int quoted = 0;
+    for (qsizetype index = at + 1; index < text.size(); ++index) {
+        const QChar unit = text[index];
+        if (unit == u'>') {
+            return index + 1;
+        }
+        if (documentType && unit == u'[') {
+            return refused;
+        }
+        if (unit == u'"' || unit == u'\'') {
+            // Each attribute has a quoted value, and a document type holds only quoted names.
+            const qsizetype close = text.indexOf(unit, index + 1);
+            if (close < 0) {
+                return refused;
+            }
+            if (!documentType &&
+                (++quoted > maximumAttributes ||
+                 !hasOnlyPredefinedReferences(text.sliced(index + 1, close - index - 1)))) {
+                return refused;
+            }
+            index = close;
+        }
+    }
+    return refused;
+}
+
+/// Where the markup that starts with the '<' at `at` ends, or `refused`. Each part ends where
+/// XML ends it, so that Qt's reader finds the same parts or none.
+qsizetype afterMarkup(QStringView text, qsizetype at) {
+    struct Section {
+        QStringView open;
+        QStringView close;
+    };
+    static constexpr Section opaque[] = {{.open = u"<?", .close = u"?>"},
+                                         {.open = u"<!--", .close = u"-->"},
+                                         {.open = u"<![CDATA[", .close = u"]]>"},
+                                         {.open = u"</", .close = u">"}};
+    const QStringView rest = text.sliced(at);
+    for (const auto& [open, close] : opaque) {
+        if (rest.startsWith(open)) {
+            const qsizetype found = text.indexOf(close, at + open.size());
+            return found < 0 ? refused : found + close.size();
+        }
+    }
+    if (rest.startsWith(u"<!DOCTYPE")) {
+        return afterTag(text, at, true);
+    }
+    return rest.startsWith(u"<!") ? refused : afterTag(text, at, false);
+}
+
+/// Whether Qt's reader may see `text`: only characters that XML holds (it lets some controls
+/// through in names), no document type with declarations of its own, no reference to an entity
+/// that would need one, and no more attributes on an element than a property list has. Each
+/// character is looked at a bounded number of times.
+bool isPlainXml(QStringView text) {
+    if (!std::all_of(text.begin(), text.end(), isXmlCharacter) || !isWritableText(text)) {
+        return false;
+    }
+    qsizetype at = 0;
+    while (true) {
+        const qsizetype open = text.indexOf(u'<', at);
+        const qsizetype runEnd = open < 0 ? text.size() : open;
+        if (!hasOnlyPredefinedReferences(text.sliced(at, runEnd - at))) {
+            return false;
+        }
+        if (open < 0) {
+            return true;
+        }
+        at = afterMarkup(text, open);
+        if (at == refused) {
+            return false;
+        }
+    }
+}
+
 /// Reads with a stack of its own, which the depth limit keeps short.
 class XmlReader {
 public:
-    explicit XmlReader(const QByteArray& bytes) : xml_(bytes) {}
+    explicit XmlReader(const QString& text) : xml_(text) {}
 
     Value read() {
         while (!xml_.atEnd()) {
@@ -312,7 +526,9 @@ private:
     }
 
     bool start() {
-        const QStringView name = xml_.name();
+        // The whole name, prefix and all: a property list has no namespaces. A copy, as the
+        // reader reuses its buffer for the next token.
+        const QString name = xml_.qualifiedName().toString();
         if (!open_) {
             open_ = name == u"plist" && !closed_;
             return open_;
@@ -384,14 +600,6 @@ private:
     bool open_ = false;
     bool closed_ = false;
 };
-
-/// Whether XML can hold the character: not U+0000 nor the other controls but tab and line breaks,
-/// nor the two non-characters U+FFFE and U+FFFF.
-bool isXmlCharacter(QChar unit) {
-    constexpr char16_t firstPrintable = 0x20;
-    const char16_t code = unit.unicode();
-    return code >= firstPrintable ? code < 0xfffe : code == u'\t' || code == u'\n' || code == u'\r';
-}
 
 class XmlWriter {
 public:
@@ -537,7 +745,11 @@ private:
 } // namespace
 
 Value parseXml(const QByteArray& bytes) {
-    return XmlReader(bytes).read();
+    const std::optional<QString> text = documentText(bytes);
+    if (!text || !isPlainXml(*text)) {
+        return {};
+    }
+    return XmlReader(*text).read();
 }
 
 std::optional<QByteArray> serializeXml(const Value& value) {

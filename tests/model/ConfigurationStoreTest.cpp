@@ -96,7 +96,12 @@ TEST_F(ConfigurationStoreTest, UnreadableSettingsReadAsEmptyAndSurviveTheFirstWr
         binaryPlist(Value::Dictionary{
             {"powerSettings.v2", Value::Array{Value::Dictionary{{QString(QChar(u'\0')), 1}}}}}),
         "<plist>" + QByteArray("<array>").repeated(30'000) +
-            QByteArray("</array>").repeated(30'000) + "</plist>"};
+            QByteArray("</array>").repeated(30'000) + "</plist>",
+        // Each would set the attempt limit, through an entity or in a namespace.
+        QByteArray("<!DOCTYPE plist [<!ENTITY t \"<integer>7</integer>\">]><plist><dict>"
+                   "<key>connectionAttemptLimit</key>&t;</dict></plist>"),
+        QByteArray("<x:plist xmlns:x=\"u\"><x:dict><x:key>connectionAttemptLimit</x:key>"
+                   "<x:integer>7</x:integer></x:dict></x:plist>")};
     for (const Value& stored : damaged) {
         MemorySettings defaults;
         defaults.values["paidConfiguration"] = stored;

@@ -7,7 +7,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -272,6 +274,85 @@ for line in sys.stdin.read().strip().split("\n"):
     EXPECT_EQ(mismatches, "");
 }
 
+// Whole documents as other tools may store them, in every encoding and with a document type:
+// what Python reads reads as the same value here, and what it refuses is unreadable here too.
+// Declared entities above all: they let a small file unfold into gigabytes, or into elements.
+TEST(PropertyList, ReadsXmlDocumentsAsPythonDoes) {
+    const QString documents = pythonSame + R"(
+import plistlib, sys
+apple = ('<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN"'
+         ' "http://www.apple.com/DTDs/PropertyList-1.0.dtd">\n')
+limit = '<plist version="1.0"><dict><key>connectionAttemptLimit</key><integer>7</integer></dict></plist>'
+text = '<plist version="1.0"><string>Zo\u00eb</string></plist>'
+def declared(encoding, body=limit):
+    return f'<?xml version="1.0" encoding="{encoding}"?>' + body
+def typed(declarations, body=limit):
+    return f'<?xml version="1.0"?><!DOCTYPE plist [{declarations}]>' + body
+documents = [
+    (apple + limit).encode(),
+    ('<?xml version="1.0"?><!DOCTYPE plist>' + limit).encode(),
+    typed('<!ENTITY a "AAAA">', '<plist><string>&a;&a;</string></plist>').encode(),
+    typed('<!ENTITY t "<integer>7</integer>">',
+          '<plist><dict><key>connectionAttemptLimit</key>&t;</dict></plist>').encode(),
+    typed('<!ENTITY unused "x">').encode(),
+    typed('<!ENTITY % parameter "x">').encode(),
+    b'<?xml version="1.0"?><x:plist xmlns:x="u"><x:dict><x:key>connectionAttemptLimit</x:key>'
+    b'<x:integer>7</x:integer></x:dict></x:plist>',
+    b'<?xml version="1.0"?><plist xmlns="u"><dict><key>k</key><integer>7</integer></dict></plist>',
+    b'<?xml version="1.0"?><!DOCTYPE pl\0ist>' + limit.encode(),
+    b'<?xml version="1.0"?><!DOCTYPE plist PUBLIC "-//Apple\x01//DTD PLIST 1.0//EN" "x">' + limit.encode(),
+    b'<?xml version="1.0"?><plist ver\0sion="1.0"><true/></plist>',
+    b'<?xml version="1.0"?><plist ver\x08sion="1.0"><true/></plist>',
+    limit.encode("utf-16-le"),
+    limit.encode("utf-16-be"),
+    declared("UTF-16").encode("utf-16-le"),
+    declared("UTF-16").encode("utf-16-be"),
+    b"\xff\xfe" + declared("UTF-16").encode("utf-16-le"),
+    b"\xfe\xff" + declared("UTF-16").encode("utf-16-be"),
+    b"\xff\xfe" + declared("UTF-16LE").encode("utf-16-le"),
+    b"\xff\xfe" + declared("UTF-16BE").encode("utf-16-le"),
+    b"\xff\xfe" + declared("UTF-8").encode("utf-16-le"),
+    b"\xff\xfe" + text.encode("utf-16-le"),
+    declared("UTF-16").encode(),
+    declared("UTF-16").encode("utf-32"),
+    b"\xef\xbb\xbf" + declared("UTF-8", text).encode(),
+    declared("utf-8", text).encode(),
+    declared("ISO-8859-1", text).encode("latin-1"),
+    declared("US-ASCII").encode(),
+    declared("US-ASCII", text).encode("latin-1"),
+    declared("UTF-7", '+ADw-plist+AD4-+ADw-true/+AD4-+ADw-/plist+AD4-').encode(),
+    b'<?xml version="1.0"?><plist><string>\xed\xa0\x80</string></plist>',
+]
+)";
+    const QByteArray written = runPython(documents + R"(
+for document in documents:
+    print(document.hex())
+)");
+    QByteArray lines;
+    for (const QByteArray& line : written.trimmed().split('\n')) {
+        const Value ours = PropertyList::parse(QByteArray::fromHex(line));
+        lines +=
+            PropertyList::serialize(ours, Format::binary).value_or("unreadable").toHex() + '\n';
+    }
+    const QByteArray mismatches = runPython(documents + R"(
+def load(data):
+    try:
+        value = plistlib.loads(data)
+    except Exception:
+        return "unreadable"
+    # What Python reads where it finds no element that it knows.
+    return "unreadable" if value is None else value
+for document, line in zip(documents, sys.stdin.read().split()):
+    data = bytes.fromhex(line)
+    ours = load(data) if data != b"unreadable" else "unreadable"
+    theirs = load(document)
+    if not same(ours, theirs):
+        print(document, "reads as", repr(ours), "not", repr(theirs))
+)",
+                                            lines);
+    EXPECT_EQ(mismatches, "");
+}
+
 // Forms that Python lets through but no writer makes: reading them as some value would guess.
 TEST(PropertyList, XmlThatIsNoPlainPropertyListIsUnreadable) {
     const char* const documents[] = {
@@ -286,6 +367,18 @@ TEST(PropertyList, XmlThatIsNoPlainPropertyListIsUnreadable) {
         "<plist><integer>18446744073709551616</integer></plist>",
         "<plist><integer>-9223372036854775809</integer></plist>",
         "<plist><dict><key>a</key><true/></dict></plist><plist/>",
+        // Python reads declarations of elements and attributes, and skips an entity that the
+        // document type outside may declare.
+        "<!DOCTYPE plist []><plist><true/></plist>",
+        "<!DOCTYPE plist [<!ELEMENT plist ANY>]><plist><true/></plist>",
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"><plist><string>&a;</string></plist>",
+        // No element of a property list has more than one attribute.
+        "<plist version=\"1.0\" xmlns=\"u\"><true/></plist>",
+        "<plist><true a=\"1\" b=\"2\"/></plist>",
+        // An encoding that not every reader knows, and one that the byte-order mark belies.
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?><plist><true/></plist>",
+        "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><true/></plist>",
         "<!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d "
         "\"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
@@ -530,6 +623,43 @@ TEST(PropertyList, WritesNothingThatItWouldNotReadBack) {
         const auto binary = PropertyList::serialize(value, Format::binary);
         ASSERT_TRUE(binary) << name;
         EXPECT_EQ(PropertyList::parse(*binary).variant().index(), value.variant().index()) << name;
+    }
+}
+
+/// Seconds per byte to read `bytes`, the best of `runs`, so that a busy machine slows the measure
+/// down as little as it can.
+double secondsPerByte(const QByteArray& bytes, int runs) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration best = Clock::duration::max();
+    for (int run = 0; run < runs; ++run) {
+        const Clock::time_point start = Clock::now();
+        const Value value = PropertyList::parse(bytes);
+        best = std::min(best, Clock::now() - start);
+    }
+    return std::chrono::duration<double>(best).count() / static_cast<double>(bytes.size());
+}
+
+// Stored settings are read at every launch, so that a reader slower than linear in some shape of
+// input stalls it for minutes on a file of a few megabytes.
+TEST(PropertyList, ReadsXmlInTimeLinearInItsSize) {
+    const std::pair<const char*, std::function<QByteArray(int)>> shapes[] = {
+        {"attributes of one element",
+         [](int count) {
+             QByteArray attributes;
+             for (int index = 0; index < count; ++index) {
+                 attributes += " a" + QByteArray::number(index) + "=\"x\"";
+             }
+             return "<plist><true" + attributes + "/></plist>";
+         }},
+    };
+    // Sixteen times the size takes about sixteen times as long per byte where each part is
+    // compared with all those before it.
+    constexpr int many = 48'000;
+    for (const auto& [name, shape] : shapes) {
+        const double few = secondsPerByte(shape(many / 16), 5);
+        const double most = secondsPerByte(shape(many), 2);
+        EXPECT_LT(most / few, 6.0)
+            << name << ": ns per byte " << few * 1e9 << " for a few, " << most * 1e9 << " for many";
     }
 }
 
