@@ -1,5 +1,6 @@
 #include "ui/PopUpButton.h"
 
+#include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 
@@ -47,7 +48,7 @@ QString PopUpButton::fitted(const QString& text, const QStyleOptionComboBox& opt
         room -= option.iconSize.width() + iconSpacing;
     }
     // The toolkit draws the choice clipped to its field, which would cut its last letter in half.
-    return fontMetrics().elidedText(text, Qt::ElideRight, std::max(room, 0));
+    return elidedName(text, font(), room, Cut::end);
 }
 
 void PopUpButton::initStyleOption(QStyleOptionComboBox* option) const {

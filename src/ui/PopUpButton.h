@@ -19,8 +19,8 @@ class PopUpButton : public QComboBox {
 public:
     explicit PopUpButton(const QString& label, QWidget* parent = nullptr);
 
-    /// The current choice as the button draws it: whole when it fits, else cut at a whole
-    /// character and ended with an ellipsis.
+    /// The current choice as the button draws it: whole when it fits, else cut at its end as
+    /// `elidedName` cuts.
     QString shownText() const;
 
 protected:

@@ -3,6 +3,7 @@
 
 #include "ui/ControlStyle.h"
 
+#include "harness/DrawnText.h"
 #include "harness/Testing.h"
 #include "ui/Alerts.h"
 #include "ui/Labels.h"
@@ -158,8 +159,8 @@ TEST_P(ControlStyleTest, APopUpShowsItsChoiceWholeOrCutAtALetterWithAnEllipsis) 
         if (whole) {
             EXPECT_EQ(shown, text);
         } else {
-            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
-            EXPECT_TRUE(text.startsWith(shown.chopped(1)));
+            EXPECT_TRUE(visibleText(shown).endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(text.startsWith(visibleText(shown).chopped(1)));
         }
         QStyleOptionComboBox option;
         option.initFrom(popUp);
