@@ -754,7 +754,7 @@ TEST_F(ArrangementsPaneTest, NamesFromOutsideAreShownAsTheyAre) {
     const QStringList lines = row.name().lines(row.name().width());
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("<b>A&B</b>")));
-    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
+    EXPECT_TRUE(visibleText(lines[1]).endsWith(QChar(0x2026)));
     EXPECT_LE(pane->width(), window.width());
     EXPECT_LE(sectionA().layoutChoice()->picker().width(), pane->width());
 
