@@ -184,14 +184,19 @@ void PopUpButton::initStyleOption(QStyleOptionComboBox* option) const {
 }
 
 bool PopUpButton::event(QEvent* event) {
-    if (event->type() != QEvent::ToolTip || !toolTip().isEmpty()) {
+    if (event->type() != QEvent::ToolTip) {
         return QComboBox::event(event);
     }
     const QString full = currentText();
     if (shownText() == full) {
         return QComboBox::event(event);
     }
-    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), plainToolTip(full), this);
+    // The help tag would hide the choice that it is about: both, the choice first.
+    QString tip = full;
+    if (const QString help = accessibleDescription(); !help.isEmpty()) {
+        tip += QLatin1Char('\n') + help;
+    }
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), plainToolTip(tip), this);
     return true;
 }
 

@@ -11,8 +11,8 @@ namespace velmora {
 /// accessible name), at the width of its longest item, opened by a click, Space or an arrow key.
 /// An arrow key never changes the choice of a closed button and the scroll wheel never does, so
 /// that scrolling a pane over it or moving the focus past it changes no setting. A choice too long
-/// for the button's width is cut at its end, and its tooltip then gives it in full unless the
-/// button has a help tag of its own.
+/// for the button's width is cut at its end, and its tooltip then gives it in full, followed by
+/// the button's help tag (`setHelp`) when it has one.
 ///
 /// The open list is as wide as its longest name, but stays on the screen that the button is on; a
 /// name still too long for it is cut in the middle, as a Mac's menu cuts it, and given in full by

@@ -177,7 +177,7 @@ TEST_P(ControlStyleTest, APopUpShowsItsChoiceWholeOrCutAtALetterWithAnEllipsis) 
     }
 }
 
-TEST_P(ControlStyleTest, ACutChoiceIsGivenWholeByTheTooltipUnlessTheButtonHasItsOwnHelp) {
+TEST_P(ControlStyleTest, ACutChoiceIsGivenWholeByTheTooltipBeforeTheButtonsOwnHelp) {
     auto* popUp = new PopUpButton(QStringLiteral("Choice"));
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(popUp, 0, Qt::AlignLeft);
@@ -193,7 +193,7 @@ TEST_P(ControlStyleTest, ACutChoiceIsGivenWholeByTheTooltipUnlessTheButtonHasIts
     EXPECT_EQ(hover(), plainToolTip(longName));
     QToolTip::hideText();
     setHelp(*popUp, QStringLiteral("Help"));
-    EXPECT_EQ(hover(), popUp->toolTip());
+    EXPECT_EQ(hover(), plainToolTip(longName + QStringLiteral("\nHelp")));
     QToolTip::hideText();
 }
 
