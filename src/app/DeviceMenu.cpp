@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QHash>
 #include <QIcon>
+#include <QIconEngine>
 #include <QLocale>
+#include <QPainter>
 #include <QPointer>
 
 #include <algorithm>
@@ -18,8 +20,6 @@ namespace {
 
 using namespace MenuRowMetrics;
 
-constexpr int deviceSymbolSize = 16;
-
 // A tablet on its side, in the manner of the system's symbol "ipad.landscape".
 constexpr char iPadLandscapeSymbol[] =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">)"
@@ -28,27 +28,65 @@ constexpr char iPadLandscapeSymbol[] =
     R"( .5h11a.5.5 0 0 0 .5-.5v-7a.5.5 0 0 0-.5-.5zm10.25 3.25a.75.75 0 1 1 0 1.5.75.75 0 0 1 0)"
     R"(-1.5z"/></svg>)";
 
-/// The symbol in the menu's text colour, and in its highlighted text colour on the highlight of
-/// the current item, drawn once for every pixel ratio the icon is asked for. Each palette is drawn
-/// only once: Qt keeps every pixmap of an icon that it has painted in its pixmap cache, so an icon
-/// drawn anew at each rebuild of the menu would fill that cache.
+/// The symbol in the text colour of the menu that draws it, and in its highlighted text colour
+/// on the highlight of the current item. The colour is read from the menu's palette each time the
+/// symbol is drawn, so that a menu left open while the appearance changes shows it in the new one.
+/// Each colour is drawn once at each size and kept: the palettes are few.
+class MenuSymbolEngine : public QIconEngine {
+public:
+    explicit MenuSymbolEngine(const char* svg) : svg_(svg) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        const QPaintDevice* device = painter->device();
+        const QPalette palette = device->devType() == QInternal::Widget
+                                     ? static_cast<const QWidget*>(device)->palette()
+                                     : QApplication::palette("QMenu");
+        const int points = std::min(rect.width(), rect.height());
+        QRect square(0, 0, points, points);
+        square.moveCenter(rect.center());
+        painter->drawPixmap(square.topLeft(),
+                            drawn(points, color(palette, mode), device->devicePixelRatioF()));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        return drawn(std::min(size.width(), size.height()),
+                     color(QApplication::palette("QMenu"), mode), 1);
+    }
+
+    QIconEngine* clone() const override { return new MenuSymbolEngine(svg_); }
+
+private:
+    static QColor color(const QPalette& palette, QIcon::Mode mode) {
+        switch (mode) {
+        case QIcon::Active:
+        case QIcon::Selected:
+            return palette.color(QPalette::HighlightedText);
+        case QIcon::Disabled:
+            return palette.color(QPalette::Disabled, QPalette::WindowText);
+        case QIcon::Normal:
+            break;
+        }
+        return palette.color(QPalette::WindowText);
+    }
+
+    QPixmap drawn(int points, const QColor& color, double ratio) const {
+        static QHash<QString, QPixmap> kept;
+        const QString key = QStringLiteral("%1 %2 %3 %4")
+                                .arg(quintptr(svg_))
+                                .arg(points)
+                                .arg(color.rgba())
+                                .arg(ratio);
+        if (const auto found = kept.constFind(key); found != kept.constEnd()) {
+            return *found;
+        }
+        return *kept.insert(key, tintedSymbol(svg_, points, color, ratio));
+    }
+
+    const char* svg_;
+};
+
 QIcon iPadIcon() {
-    static QHash<std::pair<QRgb, QRgb>, QIcon> drawn;
-    const QPalette palette = QApplication::palette("QMenu");
-    const QColor color = palette.color(QPalette::WindowText);
-    const QColor highlighted = palette.color(QPalette::HighlightedText);
-    const std::pair key{color.rgba(), highlighted.rgba()};
-    if (const auto found = drawn.constFind(key); found != drawn.constEnd()) {
-        return *found;
-    }
-    QIcon icon;
-    for (const double ratio : {1.0, 2.0}) {
-        icon.addPixmap(tintedSymbol(iPadLandscapeSymbol, deviceSymbolSize, color, ratio));
-        icon.addPixmap(tintedSymbol(iPadLandscapeSymbol, deviceSymbolSize, highlighted, ratio),
-                       QIcon::Active);
-    }
-    drawn.insert(key, icon);
-    return icon;
+    return QIcon(new MenuSymbolEngine(iPadLandscapeSymbol));
 }
 
 void setHidden(const std::vector<QAction*>& items, bool hidden) {

@@ -126,7 +126,7 @@ QPixmap tintedSymbol(const char* svg, int pointSize, const QColor& color, double
 }
 
 QString menuName(const QString& name) {
-    return elidedName(name, menuFont(), maximumNameWidth);
+    return elidedName(name, menuFont(), maximumNameWidth, Cut::middle);
 }
 
 QString menuItemText(const QString& text) {
@@ -457,7 +457,7 @@ void MenuRadioButton::paintEvent(QPaintEvent*) {
     painter.drawText(QRect(textX, 0, textWidth, height()),
                      QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignVCenter |
                          Qt::TextSingleLine,
-                     fontMetrics().elidedText(title_, Qt::ElideMiddle, textWidth));
+                     elidedName(title_, font(), textWidth, Cut::middle));
 
     // The row fills the mark of a selected choice with the accent colour; the button adds the
     // outline of an empty mark and the dot of a set one.

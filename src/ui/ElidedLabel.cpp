@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace velmora {
 namespace {
@@ -25,10 +26,61 @@ QString oneLine(const QString& text) {
 /// At least this many ellipses wide, so that a cut name still shows where it starts.
 constexpr int minimumEllipses = 4;
 
+constexpr QChar ellipsis(0x2026);
+constexpr QChar leftToRightMark(0x200E);
+constexpr QChar rightToLeftMark(0x200F);
+
+/// The invisible mark that gives a neutral character after `text` the direction of the last
+/// strongly directional character of `text`; none for a text without one, such as digits or
+/// emoji, after which the ellipsis takes the line's direction.
+std::optional<QChar> directionAfter(const QString& text) {
+    const QList<uint> characters = text.toUcs4();
+    for (auto character = characters.rbegin(); character != characters.rend(); ++character) {
+        switch (QChar::direction(char32_t(*character))) {
+        case QChar::DirL:
+            return leftToRightMark;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return rightToLeftMark;
+        default:
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+/// Where the toolkit's eliding put its ellipsis in `shown`, cut from `whole`: at the end, or in
+/// the middle, where the start that the two share stops (the toolkit may put a joiner before it).
+qsizetype ellipsisIndex(const QString& shown, const QString& whole, Cut cut) {
+    if (cut == Cut::end) {
+        return shown.lastIndexOf(ellipsis);
+    }
+    qsizetype shared = 0;
+    while (shared < shown.size() && shared < whole.size() && shown[shared] == whole[shared]) {
+        ++shared;
+    }
+    const qsizetype after = shown.indexOf(ellipsis, shared);
+    // The shared start took in the ellipsis when the name has one of its own at the cut.
+    return after >= 0 ? after : shown.lastIndexOf(ellipsis, shared);
+}
+
 } // namespace
 
-QString elidedName(const QString& name, const QFont& font, int width) {
-    return QFontMetrics(font).elidedText(oneLine(name), Qt::ElideMiddle, width);
+QString elidedName(const QString& name, const QFont& font, double width, Cut cut) {
+    const QString line = oneLine(name);
+    QString shown = QFontMetricsF(font).elidedText(
+        line, cut == Cut::end ? Qt::ElideRight : Qt::ElideMiddle, std::max(width, 0.0));
+    if (shown == line) {
+        return shown;
+    }
+    const qsizetype gap = ellipsisIndex(shown, line, cut);
+    if (gap < 0) {
+        return shown;
+    }
+    if (const auto mark = directionAfter(shown.left(gap))) {
+        shown.insert(gap + 1, *mark);
+    }
+    return shown;
 }
 
 // ---- ElidedLabel ----
@@ -83,7 +135,7 @@ void ElidedLabel::changeEvent(QEvent* event) {
 
 void ElidedLabel::elide() {
     const int room = std::max(0, contentsRect().width() - 2 * margin());
-    const QString shown = fontMetrics().elidedText(fullText_, Qt::ElideRight, room);
+    const QString shown = elidedName(fullText_, font(), room, Cut::end);
     if (shown != text()) {
         setText(shown);
     }

@@ -6,14 +6,28 @@
 
 namespace velmora {
 
-/// An outside name on one line, cut short in the middle to `width` points of `font`: for titles
-/// that do not lay themselves out, such as a menu row's, which caps the name inside it and never
-/// the words around it.
-QString elidedName(const QString& name, const QFont& font, int width);
+/// Where a name too long for its room loses characters.
+enum class Cut {
+    /// At its end: a control's choice, a label, the last line of a wrapped name.
+    end,
+    /// In its middle, so that its start and its end both still tell it apart: a menu's item.
+    middle,
+};
 
-/// One line of an outside name (an iPad's, a Sidecar device's): shown as plain text, cut short
-/// with an ellipsis when it does not fit, and then given in full by its tooltip. Its accessible
-/// name is always the whole text.
+/// An outside name on one line in `width` points of `font`: whole when it fits, else cut at whole
+/// characters where `cut` says, with an ellipsis in the gap. Every name that is cut short is cut
+/// here, so that it reads alike wherever it is shown; a title that holds a name, such as a menu
+/// row's, cuts the name and never the words around it.
+///
+/// The ellipsis takes the direction of the text before it, so that it stands where the name is cut
+/// whichever way the line runs: after the last character kept of a Latin or Japanese name, on the
+/// left of it in an Arabic or Hebrew one, and at the cut of a name that mixes them. Left neutral,
+/// it would take the line's direction and land beside the first word of a right-to-left name.
+QString elidedName(const QString& name, const QFont& font, double width, Cut cut);
+
+/// One line of an outside name (an iPad's, a Sidecar device's): shown as plain text, cut at its
+/// end as `elidedName` cuts when it does not fit, and then given in full by its tooltip. Its
+/// accessible name is always the whole text.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 

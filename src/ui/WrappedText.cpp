@@ -1,5 +1,6 @@
 #include "ui/WrappedText.h"
 
+#include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
 
 #include <QFontMetrics>
@@ -38,36 +39,32 @@ void WrappedText::setText(const QString& text) {
     update();
 }
 
-QStringList WrappedText::lines(int width) const {
-    if (text_.isEmpty() || width <= 0) {
+QStringList wrappedLines(const QString& text, const QFont& font, double width, int maximumLines) {
+    if (text.isEmpty() || !(width > 0)) {
         return {};
     }
-    QTextLayout layout(text_, font());
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     QStringList lines;
-    int restStart = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        if (int(lines.size()) == maximumLines_ - 1) {
-            restStart = line.textStart();
-            lines.push_back(text_.mid(restStart));
+        if (int(lines.size()) == std::max(1, maximumLines) - 1) {
+            // The last line takes what is left, cut short when it does not fit.
+            lines.push_back(
+                elidedName(text.mid(line.textStart()).trimmed(), font, width, Cut::end));
             break;
         }
-        lines.push_back(text_.mid(line.textStart(), line.textLength()));
+        lines.push_back(text.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
-    if (!lines.isEmpty()) {
-        // The last line takes what is left, shortened to fit.
-        QString& last = lines.back();
-        last = QFontMetrics(font()).elidedText(last.simplified(), Qt::ElideRight, width);
-    }
-    for (QString& line : lines) {
-        line = line.trimmed();
-    }
     return lines;
+}
+
+QStringList WrappedText::lines(int width) const {
+    return wrappedLines(text_, font(), width, maximumLines_);
 }
 
 QSize WrappedText::sizeHint() const {

@@ -7,9 +7,14 @@
 
 namespace velmora {
 
-/// Text from outside, such as a device or layout name, shown as it is: plain, wrapped at words
-/// and, within a word too long for the line, anywhere; past its last line it ends in an ellipsis.
-/// Its accessible name is the whole text.
+/// `text` broken into lines of `width` points in `font`: at words, and anywhere within a word too
+/// long for a line. Past `maximumLines` the last line takes the rest of the text, cut at its end as
+/// `elidedName` cuts. The lines hold the text's own characters, with only the blanks at a break
+/// left out, so that a name reads the same wrapped and whole.
+QStringList wrappedLines(const QString& text, const QFont& font, double width, int maximumLines);
+
+/// Text from outside, such as a device or layout name, shown as it is: plain, wrapped as
+/// `wrappedLines` wraps it. Its accessible name is the whole text.
 class WrappedText : public QWidget {
     Q_OBJECT
 

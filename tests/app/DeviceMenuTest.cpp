@@ -1,7 +1,16 @@
 #include "app/DeviceMenu.h"
 
+#include "app/StatusMenuStyle.h"
 #include "coordinator/CoordinatorFixture.h"
 #include "ui/Fonts.h"
+#include "ui/Palette.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QTest>
+
+#include <cstdlib>
 
 namespace velmora {
 namespace {
@@ -170,6 +179,51 @@ TEST_F(DeviceMenuTest, ALongNameIsCutInsideTheRowsThatShowItAndSpokenWhole) {
     EXPECT_EQ(qobject_cast<MenuRadioButton*>(&own.control())->title(), menuName(longName));
     EXPECT_TRUE(menuName(longName).contains(QChar(0x2026)));
     EXPECT_EQ(own.accessibleName(), longName);
+}
+
+/// How many pixels of `area` in `image` are close to `color`.
+int pixelsNear(const QImage& image, const QRect& area, const QColor& color) {
+    constexpr int tolerance = 40;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - color.red()) < tolerance &&
+                std::abs(pixel.green() - color.green()) < tolerance &&
+                std::abs(pixel.blue() - color.blue()) < tolerance) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+TEST_F(DeviceMenuTest, TheIPadSymbolOfASubmenuTakesANewAppearanceWhileTheMenuIsOpen) {
+    start({.paired = std::vector{pairedIPad("A")}});
+    const auto device = menuFor("A", false);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(standardPalette(Appearance::light));
+    StatusMenuStyle style;
+    QMenu menu;
+    menu.setStyle(&style);
+    menu.addAction(device->parentItem());
+    menu.popup({0, 0});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    const QRect row = menu.actionGeometry(device->parentItem());
+    constexpr int symbolSize = 16;
+    const QRect symbol(row.left() + MenuRowMetrics::edgeInset, row.center().y() - symbolSize / 2,
+                       symbolSize, symbolSize);
+    const auto inkOf = [&](Appearance appearance) {
+        return pixelsNear(menu.grab().toImage(), symbol,
+                          standardPalette(appearance).color(QPalette::WindowText));
+    };
+    EXPECT_GT(inkOf(Appearance::light), 10);
+
+    QApplication::setPalette(standardPalette(Appearance::dark));
+    QApplication::processEvents();
+    EXPECT_GT(inkOf(Appearance::dark), 10);
+    menu.hide();
+    QApplication::setPalette(before);
 }
 
 TEST_F(DeviceMenuTest, AForgottenDeviceHidesItsRows) {

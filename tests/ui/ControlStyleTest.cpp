@@ -3,6 +3,7 @@
 
 #include "ui/ControlStyle.h"
 
+#include "harness/DrawnText.h"
 #include "harness/Testing.h"
 #include "ui/Alerts.h"
 #include "ui/Labels.h"
@@ -158,8 +159,8 @@ TEST_P(ControlStyleTest, APopUpShowsItsChoiceWholeOrCutAtALetterWithAnEllipsis) 
         if (whole) {
             EXPECT_EQ(shown, text);
         } else {
-            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
-            EXPECT_TRUE(text.startsWith(shown.chopped(1)));
+            EXPECT_TRUE(visibleText(shown).endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(text.startsWith(visibleText(shown).chopped(1)));
         }
         QStyleOptionComboBox option;
         option.initFrom(popUp);
@@ -176,7 +177,7 @@ TEST_P(ControlStyleTest, APopUpShowsItsChoiceWholeOrCutAtALetterWithAnEllipsis) 
     }
 }
 
-TEST_P(ControlStyleTest, ACutChoiceIsGivenWholeByTheTooltipUnlessTheButtonHasItsOwnHelp) {
+TEST_P(ControlStyleTest, ACutChoiceIsGivenWholeByTheTooltipBeforeTheButtonsOwnHelp) {
     auto* popUp = new PopUpButton(QStringLiteral("Choice"));
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(popUp, 0, Qt::AlignLeft);
@@ -192,7 +193,7 @@ TEST_P(ControlStyleTest, ACutChoiceIsGivenWholeByTheTooltipUnlessTheButtonHasIts
     EXPECT_EQ(hover(), plainToolTip(longName));
     QToolTip::hideText();
     setHelp(*popUp, QStringLiteral("Help"));
-    EXPECT_EQ(hover(), popUp->toolTip());
+    EXPECT_EQ(hover(), plainToolTip(longName + QStringLiteral("\nHelp")));
     QToolTip::hideText();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/WrappedText.h"
 
 #include <QFocusEvent>
 #include <QFontMetricsF>
@@ -10,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -53,28 +53,6 @@ Bounds boundsOf(const DisplayLayout& layout) {
 
 bool isSidecar(const DisplayLayout::Screen& screen) {
     return screen.id == DisplayLayout::sidecarID;
-}
-
-/// The text laid out in `width` at `font`, broken at word boundaries, or anywhere in a word that
-/// is wider than the line.
-struct LaidOutLabel {
-    QStringList lines;
-    double lineHeight = 0;
-};
-
-LaidOutLabel layOut(const QString& text, const QFont& font, double width) {
-    QTextLayout layout(text, font);
-    QTextOption option(Qt::AlignHCenter);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    LaidOutLabel laidOut{.lineHeight = QFontMetricsF(font).height()};
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        laidOut.lines.push_back(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return laidOut;
 }
 
 } // namespace
@@ -246,32 +224,29 @@ void LayoutPreview::drawLabel(QPainter& painter, const QString& text, QRectF sha
     }
     QFont font = withWeight(velmora::font(TextStyle::callout), QFont::DemiBold);
     // The label shrinks in steps down to three quarters of its size before it is shortened.
-    LaidOutLabel label;
+    double lineHeight = 0;
+    int fitting = 1;
     for (double size = labelFontSize; size >= labelFontSize * smallestLabelScale - 0.01;
          size -= 0.5) {
         font.setPixelSize(static_cast<int>(std::round(size)));
-        label = layOut(text, font, area.width());
-        if (label.lines.size() <= labelLines &&
-            label.lines.size() * label.lineHeight <= area.height()) {
+        lineHeight = QFontMetricsF(font).height();
+        fitting = std::max(
+            1, std::min(labelLines, static_cast<int>(area.height() / std::max(lineHeight, 1.0))));
+        // With room for one line more than it may take, a name that fits is never cut.
+        const auto lines = wrappedLines(text, font, area.width(), fitting + 1);
+        if (int(lines.size()) <= fitting && lines.size() * lineHeight <= area.height()) {
             break;
         }
     }
-    const int fitting = std::max(
-        1, std::min(labelLines, static_cast<int>(area.height() / std::max(label.lineHeight, 1.0))));
-    if (label.lines.size() > fitting) {
-        const QStringList rest = label.lines.mid(fitting - 1);
-        label.lines = label.lines.mid(0, fitting - 1);
-        label.lines.push_back(QFontMetricsF(font).elidedText(rest.join(QLatin1Char(' ')),
-                                                             Qt::ElideRight, area.width()));
-    }
+    const QStringList lines = wrappedLines(text, font, area.width(), fitting);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    const double height = label.lines.size() * label.lineHeight;
+    const double height = lines.size() * lineHeight;
     double top = area.center().y() - height / 2;
-    for (const auto& line : label.lines) {
-        painter.drawText(QRectF(area.left(), top, area.width(), label.lineHeight),
+    for (const auto& line : lines) {
+        painter.drawText(QRectF(area.left(), top, area.width(), lineHeight),
                          Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, line);
-        top += label.lineHeight;
+        top += lineHeight;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "settings/arrangements/ArrangementsPane.h"
 
 #include "coordinator/CoordinatorFixture.h"
+#include "harness/DrawnText.h"
 #include "settings/AutomaticResetSection.h"
 #include "settings/arrangements/ArrangementEditor.h"
 #include "settings/arrangements/ArrangementRadio.h"
@@ -605,8 +606,8 @@ TEST_F(ArrangementsPaneTest, ALongNameEndsInAnEllipsisInEveryPickerThatHasNoRoom
         SCOPED_TRACE(picker->accessibleName().toStdString());
         EXPECT_EQ(picker->currentText(), name) << "what assistive technologies read";
         const QString shown = picker->shownText();
-        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
-        EXPECT_TRUE(name.startsWith(shown.chopped(1)));
+        EXPECT_TRUE(visibleText(shown).endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(name.startsWith(visibleText(shown).chopped(1)));
         EXPECT_LE(picker->fontMetrics().horizontalAdvance(shown), picker->width());
     }
     EXPECT_LE(port->width(), LayoutPicker::width);
@@ -753,7 +754,7 @@ TEST_F(ArrangementsPaneTest, NamesFromOutsideAreShownAsTheyAre) {
     const QStringList lines = row.name().lines(row.name().width());
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("<b>A&B</b>")));
-    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
+    EXPECT_TRUE(visibleText(lines[1]).endsWith(QChar(0x2026)));
     EXPECT_LE(pane->width(), window.width());
     EXPECT_LE(sectionA().layoutChoice()->picker().width(), pane->width());
 

@@ -1,5 +1,6 @@
 #include "settings/arrangements/LayoutPreview.h"
 
+#include "harness/DrawnText.h"
 #include "harness/Testing.h"
 
 #include <QImage>
@@ -185,6 +186,34 @@ TEST_F(LayoutPreviewTest, TheIPadIsLabelledWithTheDeviceNameWhateverTheLayoutSay
     otherMac.screens[0].name = QStringLiteral("Studio Display");
     preview.setDisplayLayout(otherMac);
     EXPECT_NE(preview.grab().toImage(), withOtherName);
+}
+
+TEST_F(LayoutPreviewTest, ALabelTooLongForItsDisplayShowsTheNamesOwnCharactersCutAtItsEnd) {
+    auto unnamedMac = macBookLayout();
+    unnamedMac.screens[0].name.clear();
+    show(unnamedMac, true, {406, 196});
+    for (const QString& name :
+         {QStringLiteral("On the desk extraordinarily long-namedarrangementofthedisplays"),
+          QStringLiteral(
+              "机の右側に置いたiPadの配置と机の左側のSidecarDisplayArrangementの配置")}) {
+        // Each breaks where no blank is: after a hyphen, before a word too long for the rest of
+        // the line, between ideographs.
+        SCOPED_TRACE(name.toStdString());
+        preview.setSidecarName(name);
+        const QStringList lines = drawnLines(preview);
+        ASSERT_EQ(lines.size(), 2);
+        const auto kept = keptParts(lines[1]);
+        ASSERT_TRUE(kept) << "cut";
+        // Line by line, the name itself: only the blank at the break is left out.
+        qsizetype at = 0;
+        for (const QString& piece : {visibleText(lines[0]), kept->first}) {
+            while (at < name.size() && name[at].isSpace()) {
+                ++at;
+            }
+            EXPECT_EQ(name.mid(at, piece.size()), piece);
+            at += piece.size();
+        }
+    }
 }
 
 TEST_F(LayoutPreviewTest, OnlyAScreenAtTheOriginGetsTheMainDisplayBar) {

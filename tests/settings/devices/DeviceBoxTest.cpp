@@ -2,6 +2,7 @@
 // dimming summary, forgetting, highlight, and how it shows names from outside.
 
 #include "DevicesPaneFixture.h"
+#include "harness/DrawnText.h"
 #include "model/DelayText.h"
 #include "ui/ElidedLabel.h"
 #include "ui/SettingsHighlight.h"
@@ -359,7 +360,7 @@ TEST_F(DeviceBoxTest, OutsideNamesArePlainTextAndKeepTheBoxInItsWidth) {
     EXPECT_EQ(title->fullText(), odd.displayName);
     EXPECT_EQ(title->accessibleName(), odd.displayName);
     EXPECT_TRUE(title->text().startsWith("<b>A&B</b>"));
-    EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(visibleText(title->text()).endsWith(QChar(0x2026)));
     EXPECT_FALSE(title->toolTip().isEmpty());
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(title);
     ASSERT_NE(accessible, nullptr);

@@ -7,14 +7,19 @@
 #include "settings/dimming/DimmingRow.h"
 #include "settings/dimming/DimmingTesting.h"
 #include "ui/ControlStyle.h"
+#include "ui/Labels.h"
 #include "ui/PopUpButton.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
+#include <QToolTip>
 
 #include <cstdint>
 #include <vector>
@@ -88,6 +93,29 @@ TEST(DelayPicker, ShowsADelayOfMinutesAndSecondsWhole) {
     applyControlStyle(picker);
     picker.ensurePolished();
     EXPECT_EQ(picker.shownText(), durationText(90));
+}
+
+TEST(DelayPicker, HoveringGivesADelayCutShortWholeAndThenTheHelp) {
+    const QString help = localized(UIString::dimTimerHelp, {{"never", localized(UIString::never)}});
+    for (const std::int64_t seconds : {1799, 3599, 60}) {
+        SCOPED_TRACE(seconds);
+        Owned delay{.value = seconds};
+        DelayPicker picker(PowerRole::battery, DimmingStage::dim, delay.binding());
+        applyControlStyle(picker);
+        picker.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+        QHelpEvent hover(QEvent::ToolTip, {10, 10}, picker.mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(&picker, &hover);
+        const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        if (seconds == 60) {
+            EXPECT_EQ(picker.shownText(), durationText(seconds));
+            EXPECT_EQ(tip, plainToolTip(help)) << "a delay shown whole: the help alone";
+        } else {
+            ASSERT_NE(picker.shownText(), durationText(seconds)) << "the picker is too narrow";
+            EXPECT_EQ(tip, plainToolTip(durationText(seconds) + '\n' + help));
+        }
+    }
 }
 
 TEST(DelayPicker, ChoosingAPresetReplacesTheCustomItemAndNeverStoresNothing) {
