@@ -7,9 +7,13 @@ class QWidget;
 
 namespace velmora {
 
-/// Gives the push buttons and pop-up buttons of `root` and of everything inside it, sheets
-/// included, the Mac's shapes: rounded, lightly outlined, the default button in the accent colour,
-/// a pop-up with its chevrons on an accent square. Colours come from the palette in use.
+/// The corner radius of push buttons, pop-up buttons and text fields.
+inline constexpr int controlCornerRadius = 5;
+
+/// Gives the controls of `root` and of everything inside it, sheets included, the Mac's shapes:
+/// push buttons, pop-up buttons and text fields, rounded and lightly outlined, the default button
+/// in the accent colour, a pop-up with its chevrons on an accent square, a disabled control dimmed
+/// in its own shape. Colours come from the palette in use, and follow it when it changes.
 void applyControlStyle(QWidget& root);
 
 /// Draws the title of `button` in red, styled or not, as a button that destroys something is.

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -46,15 +47,19 @@ int pixelsNear(const QImage& image, const QRect& rect, const QColor& color) {
     return count;
 }
 
+/// In one appearance. A widget with a style sheet takes the application's palette, not its
+/// parent's, as on a Mac every window takes the system's.
 class ControlStyleTest : public testing::TestWithParam<Appearance> {
 protected:
     ControlStyleTest() {
-        window.setPalette(standardPalette(GetParam()));
+        QApplication::setPalette(standardPalette(GetParam()));
         applyControlStyle(window);
         window.resize(300, 200);
         window.show();
     }
+    ~ControlStyleTest() override { QApplication::setPalette(systemPalette); }
 
+    const QPalette systemPalette = QApplication::palette();
     QWidget window;
 };
 
@@ -112,17 +117,19 @@ std::optional<std::pair<int, int>> inkColumns(const QImage& image, const QRect& 
     return columns;
 }
 
-/// How wide the ink of `text` is, drawn on its own in `font`.
-int inkWidth(const QString& text, const QFont& font) {
+/// How wide the ink of `text` is, drawn on its own in `font` and `color` on `background`: light
+/// text on a dark face comes out a shade bolder than dark text on a light one.
+int inkWidth(const QString& text, const QFont& font, const QColor& color,
+             const QColor& background) {
     const QFontMetrics metrics(font);
     QImage image(metrics.horizontalAdvance(text) + 20, metrics.height() + 4, QImage::Format_ARGB32);
-    image.fill(Qt::white);
+    image.fill(background);
     QPainter painter(&image);
     painter.setFont(font);
-    painter.setPen(Qt::black);
+    painter.setPen(color);
     painter.drawText(QPoint(10, metrics.ascent() + 2), text);
     painter.end();
-    const auto ink = inkColumns(image, image.rect(), Qt::black);
+    const auto ink = inkColumns(image, image.rect(), color);
     return ink ? ink->second - ink->first + 1 : 0;
 }
 
@@ -170,7 +177,9 @@ TEST_P(ControlStyleTest, APopUpShowsItsChoiceWholeOrCutAtALetterWithAnEllipsis) 
         const auto ink = inkColumns(image, field, textColor);
         ASSERT_TRUE(ink);
         EXPECT_LT(ink->second, field.right()) << "no letter runs into the edge and is cut";
-        EXPECT_NEAR(ink->second - ink->first + 1, inkWidth(shown, popUp->font()), 1)
+        EXPECT_NEAR(
+            ink->second - ink->first + 1,
+            inkWidth(shown, popUp->font(), textColor, popUp->palette().color(QPalette::Button)), 1)
             << "all of it drawn";
         popUp->hide();
     }
@@ -194,6 +203,72 @@ TEST_P(ControlStyleTest, ACutChoiceIsGivenWholeByTheTooltipUnlessTheButtonHasIts
     setHelp(*popUp, QStringLiteral("Help"));
     EXPECT_EQ(hover(), popUp->toolTip());
     QToolTip::hideText();
+}
+
+TEST_P(ControlStyleTest, ADisabledControlKeepsItsShapeDimmed) {
+    auto* layout = new QVBoxLayout(&window);
+    auto* popUp = new PopUpButton(QStringLiteral("Choice"));
+    popUp->addItem(QStringLiteral("Never"));
+    QPushButton* button = pushButton(QStringLiteral("Use Current Layout"));
+    layout->addWidget(popUp, 0, Qt::AlignLeft);
+    layout->addWidget(button, 0, Qt::AlignLeft);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QColor background = window.palette().color(QPalette::Window);
+    const auto distance = [&background](const QColor& color) {
+        return std::abs(color.red() - background.red()) +
+               std::abs(color.green() - background.green()) +
+               std::abs(color.blue() - background.blue());
+    };
+    for (QWidget* control : std::initializer_list<QWidget*>{popUp, button}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        // As it stands on the window, which shows through a translucent face.
+        const auto faceAndEdge = [this, control] {
+            const QImage image = window.grab(control->geometry()).toImage();
+            const int middle = image.height() / 2;
+            return std::pair{image.pixelColor(4, middle), image.pixelColor(0, middle)};
+        };
+        const auto [face, edge] = faceAndEdge();
+        control->setEnabled(false);
+        const auto [dimmedFace, dimmedEdge] = faceAndEdge();
+        control->setEnabled(true);
+        EXPECT_GE(distance(dimmedFace), 15) << "a face apart from the window behind it";
+        EXPECT_GE(distance(dimmedEdge), 30) << "and its outline";
+        EXPECT_LT(distance(dimmedFace), distance(face)) << "dimmed";
+    }
+}
+
+TEST_P(ControlStyleTest, ATextFieldKeepsItsTextClearOfItsBorder) {
+    auto* field = new QLineEdit(QStringLiteral("60"));
+    field->setFixedWidth(85);
+    (new QVBoxLayout(&window))->addWidget(field, 0, Qt::AlignLeft);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage image = field->grab().toImage();
+    const auto ink = inkColumns(image, field->rect().adjusted(2, 2, -2, -2),
+                                field->palette().color(QPalette::Text));
+    ASSERT_TRUE(ink);
+    EXPECT_GE(ink->first, 6) << "as far in as a Mac's field has it";
+}
+
+TEST_P(ControlStyleTest, TheControlsFollowANewAppearance) {
+    // A root inside a window, as the settings view is.
+    QWidget outer;
+    auto* root = new QWidget;
+    (new QVBoxLayout(&outer))->addWidget(root);
+    applyControlStyle(*root);
+    auto* popUp = new PopUpButton(QStringLiteral("Choice"));
+    popUp->addItem(QStringLiteral("Always"));
+    (new QVBoxLayout(root))->addWidget(popUp, 0, Qt::AlignLeft);
+    outer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outer));
+
+    const Appearance other = GetParam() == Appearance::light ? Appearance::dark : Appearance::light;
+    QApplication::setPalette(standardPalette(other));
+    // The windows hear of the palette in a posted event, and the style follows a round later.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QColor wanted = standardPalette(other).color(QPalette::Button);
+    const QColor face = popUp->grab().toImage().pixelColor(4, popUp->height() / 2);
+    EXPECT_LT(std::abs(face.lightness() - wanted.lightness()), 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothAppearances, ControlStyleTest,
