@@ -3,6 +3,7 @@
 #include "ui/Palette.h"
 
 #include <QEvent>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
@@ -26,6 +27,9 @@ QString css(const QColor& color) {
 // A pop-up's text starts 9 points in and stops 21 points before its trailing edge, as on a Mac:
 // the style takes the width of the chevrons' square from the field on top of the padding, so the
 // trailing padding is only the gap that the square keeps from the edge and from the text.
+//
+// The open list draws its own items (PopUpItemDelegate); its window is rounded, and the list
+// inside it lets that window's face show through.
 //
 // Every colour is the root's: a style sheet's own palette() takes the application's.
 constexpr auto sheetTemplate = R"(
@@ -62,11 +66,10 @@ QComboBox::drop-down {
 QComboBox::drop-down:disabled { background: {dimmedMid}; }
 QComboBox::down-arrow { image: url(:/controls/popup.chevrons.svg); width: 10px; height: 10px; }
 QComboBox::down-arrow:disabled { image: url(:/controls/popup.chevrons.dimmed.svg); }
-QComboBox::separator { background: {mid}; height: 1px; margin: 2px 6px; }
-QComboBox QAbstractItemView { background: {base}; color: {text};
-                              selection-background-color: {accent};
-                              selection-color: {accentText};
-                              border: 1px solid {mid}; border-radius: 6px; padding: 4px; }
+QComboBox > QFrame { background: {base}; border: 1px solid {mid};
+                     border-radius: {listRadius}px; }
+QComboBox QAbstractItemView { background: transparent; color: {text}; border: none;
+                              padding: 3px 0; outline: none; }
 QLineEdit {
     background: {base};
     color: {text};
@@ -101,6 +104,7 @@ QString styleSheet(const QPalette& palette) {
         {"{dimmedButton}", css(withOpacity(role(QPalette::Button), disabledFaceOpacity))},
         {"{dimmedMid}", css(withOpacity(role(QPalette::Mid), disabledFaceOpacity))},
         {"{controlRadius}", QString::number(controlCornerRadius)},
+        {"{listRadius}", QString::number(listCornerRadius)},
     };
     QString sheet = QString::fromLatin1(sheetTemplate);
     for (const auto& [name, value] : values) {
@@ -175,6 +179,12 @@ void applyControlStyle(QWidget& root) {
         keeper = new StyleKeeper(root);
     }
     keeper->apply();
+}
+
+QRegion roundedRegion(const QRect& rect, int radius) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect), radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
 }
 
 void markAsDestructive(QPushButton& button) {

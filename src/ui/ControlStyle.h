@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+#include <QRegion>
 #include <QString>
 
 class QPushButton;
@@ -9,12 +11,18 @@ namespace velmora {
 
 /// The corner radius of push buttons, pop-up buttons and text fields.
 inline constexpr int controlCornerRadius = 5;
+/// The corner radius of an open pop-up list, as of the Mac's menus.
+inline constexpr int listCornerRadius = 6;
 
 /// Gives the controls of `root` and of everything inside it, sheets included, the Mac's shapes:
-/// push buttons, pop-up buttons and text fields, rounded and lightly outlined, the default button
-/// in the accent colour, a pop-up with its chevrons on an accent square, a disabled control dimmed
-/// in its own shape. Colours come from the palette in use, and follow it when it changes.
+/// push buttons, pop-up buttons and their open lists, text fields, the default button in the
+/// accent colour, a pop-up with its chevrons on an accent square, a disabled control dimmed in its
+/// own shape. Colours come from the palette in use, and follow it when it changes.
 void applyControlStyle(QWidget& root);
+
+/// `rect` with its corners rounded by `radius`: the shape to cut a window to whose face is drawn
+/// rounded, as a window is square and would show its corners.
+QRegion roundedRegion(const QRect& rect, int radius);
 
 /// Draws the title of `button` in red, styled or not, as a button that destroys something is.
 void markAsDestructive(QPushButton& button);

@@ -2,6 +2,7 @@
 
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/PopUpList.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -31,6 +32,8 @@ PopUpButton::PopUpButton(const QString& label, QWidget* parent) : QComboBox(pare
     // pane built anew at each visit would leave one entry behind for each of its buttons. With a
     // style sheet of its own the frame is styled, and its entry goes with it.
     view()->parentWidget()->setStyleSheet(QStringLiteral("QFrame {}"));
+    setItemDelegate(new PopUpItemDelegate(*this, this));
+    roundListCorners(*this);
 }
 
 QString PopUpButton::shownText() const {

@@ -12,7 +12,8 @@ namespace velmora {
 /// An arrow key never changes the choice of a closed button and the scroll wheel never does, so
 /// that scrolling a pane over it or moving the focus past it changes no setting. A choice too long
 /// for the button's width ends in an ellipsis, and its tooltip then gives it in full unless the
-/// button has a help tag of its own.
+/// button has a help tag of its own. Its open list is drawn as the Mac's menus are (see
+/// `PopUpItemDelegate`).
 class PopUpButton : public QComboBox {
     Q_OBJECT
 

@@ -8,12 +8,14 @@
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/PopUpButton.h"
+#include "ui/PopUpList.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -22,6 +24,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -203,6 +207,94 @@ TEST_P(ControlStyleTest, ACutChoiceIsGivenWholeByTheTooltipUnlessTheButtonHasIts
     setHelp(*popUp, QStringLiteral("Help"));
     EXPECT_EQ(hover(), popUp->toolTip());
     QToolTip::hideText();
+}
+
+/// How many pixels of `rect` in `image` have the accent's hue: blue well above red, which no grey
+/// of either appearance has.
+int accentPixels(const QImage& image, const QRect& rect) {
+    int count = 0;
+    for (int y = std::max(rect.top(), 0); y <= std::min(rect.bottom(), image.height() - 1); ++y) {
+        for (int x = std::max(rect.left(), 0); x <= std::min(rect.right(), image.width() - 1);
+             ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.blue() - pixel.red() > 60) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+TEST_P(ControlStyleTest, TheOpenListHighlightsTheItemOfThePointerOrKeyboardAndChecksTheChoice) {
+    const struct {
+        const char* by;
+        int row;
+        std::function<void(QAbstractItemView&)> move;
+    } cases[]{
+        {"keyboard", 1, [](QAbstractItemView& list) { QTest::keyClick(&list, Qt::Key_Down); }},
+        {"pointer", 2,
+         [](QAbstractItemView& list) {
+             const QPoint point = list.visualRect(list.model()->index(2, 0)).center();
+             QMouseEvent move(QEvent::MouseMove, point, list.viewport()->mapToGlobal(point),
+                              Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+             QApplication::sendEvent(list.viewport(), &move);
+         }},
+    };
+    auto* layout = new QVBoxLayout(&window);
+    auto* popUp = new PopUpButton(QStringLiteral("Choice"));
+    layout->addWidget(popUp);
+    popUp->addItems({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    for (const auto& [by, row, move] : cases) {
+        SCOPED_TRACE(by);
+        popUp->showPopup();
+        QAbstractItemView& list = *popUp->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list.window()));
+        move(list);
+        ASSERT_EQ(list.currentIndex().row(), row);
+        // The whole window of the list: the list itself lets it show through.
+        QWidget& listWindow = *list.window();
+        const QImage image = listWindow.grab().toImage();
+        const QPoint offset = list.viewport()->mapTo(&listWindow, QPoint(0, 0));
+        const QColor white = list.palette().color(QPalette::Active, QPalette::HighlightedText);
+        for (int item = 0; item < popUp->count(); ++item) {
+            SCOPED_TRACE(item);
+            const QRect rect = list.visualRect(popUp->model()->index(item, 0)).translated(offset);
+            const int filled = accentPixels(image, rect);
+            if (item == row) {
+                EXPECT_GT(filled, rect.width() * rect.height() / 2) << "on the accent colour";
+                EXPECT_GT(pixelsNear(image, rect, white), 10) << "in white";
+            } else {
+                EXPECT_EQ(filled, 0);
+            }
+            // Only the current choice has a mark before its text.
+            const QRect column(rect.left() + 7, rect.top(), PopUpItemDelegate::textInset - 9,
+                               rect.height());
+            const QColor ink = item == row ? white : list.palette().color(QPalette::Text);
+            EXPECT_EQ(pixelsNear(image, column, ink) > 4, item == 0) << "checkmark";
+        }
+        popUp->hidePopup();
+    }
+}
+
+TEST_P(ControlStyleTest, TheOpenListHasRoundedCornersAndNoSquareFrame) {
+    auto* popUp = new PopUpButton(QStringLiteral("Choice"));
+    (new QVBoxLayout(&window))->addWidget(popUp);
+    popUp->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+    popUp->showPopup();
+    QWidget& list = *popUp->view()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const QRegion shape = list.mask();
+    const QRect bounds = list.rect();
+    for (const QPoint corner :
+         {bounds.topLeft(), bounds.topRight(), bounds.bottomLeft(), bounds.bottomRight()}) {
+        EXPECT_FALSE(shape.contains(corner)) << corner.x() << "," << corner.y();
+    }
+    for (const QPoint edge : {QPoint(bounds.center().x(), 0), QPoint(0, bounds.center().y()),
+                              QPoint(bounds.right(), bounds.center().y()),
+                              QPoint(bounds.center().x(), bounds.bottom())}) {
+        EXPECT_TRUE(shape.contains(edge)) << edge.x() << "," << edge.y();
+    }
+    popUp->hidePopup();
 }
 
 TEST_P(ControlStyleTest, ADisabledControlKeepsItsShapeDimmed) {
