@@ -1,5 +1,6 @@
 #include "ui/ControlStyle.h"
 
+#include "ui/FocusRing.h"
 #include "ui/Palette.h"
 
 #include <QEvent>
@@ -29,10 +30,12 @@ QString css(const QColor& color) {
 // trailing padding is only the gap that the square keeps from the edge and from the text.
 //
 // The open list draws its own items (PopUpItemDelegate); its window is rounded, and the list
-// inside it lets that window's face show through.
+// inside it lets that window's face show through. The focus ring is drawn apart from the controls
+// (FocusRing.h), so they draw no focus marks of their own.
 //
 // Every colour is the root's: a style sheet's own palette() takes the application's.
 constexpr auto sheetTemplate = R"(
+QPushButton { outline: none; }
 QPushButton:!flat {
     background: {button};
     color: {buttonText};
@@ -179,6 +182,7 @@ void applyControlStyle(QWidget& root) {
         keeper = new StyleKeeper(root);
     }
     keeper->apply();
+    drawFocusRingsInside(root);
 }
 
 QRegion roundedRegion(const QRect& rect, int radius) {

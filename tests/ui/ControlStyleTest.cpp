@@ -9,9 +9,11 @@
 #include "ui/Palette.h"
 #include "ui/PopUpButton.h"
 #include "ui/PopUpList.h"
+#include "ui/Switch.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
@@ -25,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -295,6 +298,85 @@ TEST_P(ControlStyleTest, TheOpenListHasRoundedCornersAndNoSquareFrame) {
         EXPECT_TRUE(shape.contains(edge)) << edge.x() << "," << edge.y();
     }
     popUp->hidePopup();
+}
+
+TEST_P(ControlStyleTest, AControlShowsTheFocusRingAroundItsShapeWhenTheKeyboardReachesIt) {
+    const struct {
+        const char* kind;
+        std::function<QWidget*()> make;
+        bool ringedOnAClick;
+    } cases[]{
+        {"pop-up",
+         [] {
+             auto* popUp = new PopUpButton(QStringLiteral("Choice"));
+             popUp->addItem(QStringLiteral("Always"));
+             return popUp;
+         },
+         false},
+        {"push button", [] { return pushButton(QStringLiteral("Check for Updates…")); }, false},
+        {"text field", [] { return new QLineEdit(QStringLiteral("60")); }, true},
+        {"switch", [] { return new Switch(QStringLiteral("Launch at login")); }, false},
+    };
+    for (const auto& [kind, make, ringedOnAClick] : cases) {
+        SCOPED_TRACE(kind);
+        QWidget host;
+        applyControlStyle(host);
+        auto* column = new QVBoxLayout(&host);
+        column->setContentsMargins(20, 20, 20, 20);
+        QPushButton* before = pushButton(QStringLiteral("Before"));
+        column->addWidget(before);
+        // A row that ends where the control ends, as the rows of a pane do.
+        auto* row = new QWidget;
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        QWidget* control = make();
+        rowLayout->addWidget(control);
+        column->addWidget(row);
+        host.show();
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+
+        const auto ringSides = [&] {
+            const QImage image = host.grab().toImage();
+            const QRect shape = control->geometry().translated(row->pos());
+            constexpr int band = 3;
+            return std::array{
+                accentPixels(image,
+                             QRect(shape.left() + 6, shape.top() - band, shape.width() - 12, band)),
+                accentPixels(image,
+                             QRect(shape.left() + 6, shape.bottom() + 1, shape.width() - 12, band)),
+                accentPixels(image,
+                             QRect(shape.left() - band, shape.top() + 4, band, shape.height() - 8)),
+                accentPixels(image,
+                             QRect(shape.right() + 1, shape.top() + 4, band, shape.height() - 8)),
+            };
+        };
+        const auto ringed = [&] {
+            return std::ranges::all_of(ringSides(), [](int pixels) { return pixels > 2; });
+        };
+        const auto bare = [&] {
+            return std::ranges::all_of(ringSides(), [](int pixels) { return pixels == 0; });
+        };
+
+        before->setFocus(Qt::OtherFocusReason);
+        EXPECT_TRUE(bare()) << "no ring before it has the focus";
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(control->hasFocus());
+        EXPECT_TRUE(ringed()) << "all around it, though its row ends where it ends";
+
+        before->setFocus(Qt::OtherFocusReason);
+        EXPECT_TRUE(bare()) << "gone with the focus";
+        if (qobject_cast<QLineEdit*>(control) || qobject_cast<QPushButton*>(control) ||
+            qobject_cast<QComboBox*>(control)) {
+            QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(4, control->height() / 2));
+            QApplication::processEvents();
+            if (QComboBox* popUp = qobject_cast<QComboBox*>(control)) {
+                popUp->hidePopup();
+            }
+            ASSERT_TRUE(control->hasFocus());
+            EXPECT_EQ(ringed(), ringedOnAClick) << "after a click";
+        }
+    }
 }
 
 TEST_P(ControlStyleTest, ADisabledControlKeepsItsShapeDimmed) {
