@@ -1,14 +1,25 @@
 #include "ui/ControlStyle.h"
 
 #include "ui/FocusRing.h"
+#include "ui/Fonts.h"
 #include "ui/Palette.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+#include <mutex>
 #include <utility>
 
 namespace velmora {
@@ -16,6 +27,11 @@ namespace {
 
 /// A disabled control keeps its shape, its face drawn at this strength.
 constexpr double disabledFaceOpacity = 0.6;
+/// A Mac's tooltip wraps its text once it would grow wider than this.
+constexpr int maximumToolTipWidth = 300;
+constexpr int toolTipRadius = 5;
+/// The size of the Mac's tooltips.
+constexpr int toolTipFontSize = 11;
 
 QString css(const QColor& color) {
     return QStringLiteral("rgba(%1, %2, %3, %4)")
@@ -23,6 +39,15 @@ QString css(const QColor& color) {
         .arg(color.green())
         .arg(color.blue())
         .arg(color.alpha());
+}
+
+/// `over` laid on `under` at `amount`, opaque.
+QColor mixed(const QColor& over, const QColor& under, double amount) {
+    const auto channel = [amount](int top, int bottom) {
+        return static_cast<int>(top * amount + bottom * (1 - amount) + 0.5);
+    };
+    return QColor(channel(over.red(), under.red()), channel(over.green(), under.green()),
+                  channel(over.blue(), under.blue()));
 }
 
 // A pop-up's text starts 9 points in and stops 21 points before its trailing edge, as on a Mac:
@@ -83,6 +108,9 @@ QLineEdit {
     selection-color: {accentText};
 }
 QLineEdit:disabled { color: {dimmedText}; }
+QToolTip { background: {tipBase}; color: {tipText}; border: 1px solid {tipBorder};
+           border-radius: {tipRadius}px; padding: 1px 3px; font-family: "{tipFamily}";
+           font-size: {tipSize}px; }
 QScrollBar:vertical { background: transparent; width: 11px; margin: 2px 2px 2px 2px; }
 QScrollBar::handle:vertical { background: {mid}; border-radius: 3px; min-height: 32px;
                               margin: 0 1px; }
@@ -94,6 +122,8 @@ QString styleSheet(const QPalette& palette) {
     const auto role = [&palette](QPalette::ColorRole colorRole) {
         return palette.color(QPalette::Active, colorRole);
     };
+    const QColor tipBase = role(QPalette::ToolTipBase);
+    const QColor tipText = role(QPalette::ToolTipText);
     const std::pair<const char*, QString> values[] = {
         {"{button}", css(role(QPalette::Button))},
         {"{buttonText}", css(role(QPalette::ButtonText))},
@@ -106,8 +136,14 @@ QString styleSheet(const QPalette& palette) {
         {"{dimmedText}", css(role(QPalette::PlaceholderText))},
         {"{dimmedButton}", css(withOpacity(role(QPalette::Button), disabledFaceOpacity))},
         {"{dimmedMid}", css(withOpacity(role(QPalette::Mid), disabledFaceOpacity))},
+        {"{tipBase}", css(tipBase)},
+        {"{tipText}", css(tipText)},
+        {"{tipBorder}", css(mixed(tipText, tipBase, 0.18))},
         {"{controlRadius}", QString::number(controlCornerRadius)},
         {"{listRadius}", QString::number(listCornerRadius)},
+        {"{tipRadius}", QString::number(toolTipRadius)},
+        {"{tipFamily}", systemFont(toolTipFontSize).family()},
+        {"{tipSize}", QString::number(toolTipFontSize)},
     };
     QString sheet = QString::fromLatin1(sheetTemplate);
     for (const auto& [name, value] : values) {
@@ -173,6 +209,83 @@ private:
     bool pending_ = false;
 };
 
+/// Gives every tooltip of the application the Mac's shape: as wide as its text up to the Mac's
+/// width, wrapping beyond it, with rounded corners. The toolkit wraps a tooltip of rich text, as
+/// every tooltip of ours is so that no name is read as markup, to a narrow column of its own
+/// choosing.
+class ToolTipShaper : public QObject {
+public:
+    explicit ToolTipShaper(QApplication& application) : QObject(&application) {
+        application.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Resize || !watched->inherits("QTipLabel")) {
+            return false;
+        }
+        auto& tip = static_cast<QLabel&>(*watched);
+        const QSize wanted = shapedSize(tip);
+        if (tip.size() != wanted) {
+            // The label still hears of this resize, and lays out its text anew for the size it
+            // has when it is drawn.
+            tip.resize(wanted);
+            keepOnScreen(tip);
+        }
+        tip.setMask(roundedRegion(tip.rect(), toolTipRadius));
+        return false;
+    }
+
+private:
+    /// As wide as the text on one line, up to the Mac's width; beyond it as wide as the widest of
+    /// the lines that the text breaks into at that width.
+    static QSize shapedSize(QLabel& tip) {
+        tip.setWordWrap(false);
+        const int natural = tip.sizeHint().width();
+        tip.setWordWrap(true);
+        int width = natural;
+        if (width > maximumToolTipWidth) {
+            // The label lays out the same text in the same font, with room of its own around it.
+            QTextDocument text;
+            text.setDocumentMargin(0);
+            text.setDefaultFont(tip.font());
+            if (Qt::mightBeRichText(tip.text())) {
+                text.setHtml(tip.text());
+            } else {
+                text.setPlainText(tip.text());
+            }
+            const int room = natural - static_cast<int>(std::ceil(text.idealWidth()));
+            text.setTextWidth(maximumToolTipWidth - room);
+            width = std::min(maximumToolTipWidth, widestLine(text) + room + 1);
+        }
+        return {width, tip.heightForWidth(width)};
+    }
+
+    static int widestLine(const QTextDocument& text) {
+        text.documentLayout()->documentSize();
+        double widest = 0;
+        for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            for (int line = 0; layout && line < layout->lineCount(); ++line) {
+                widest = std::max(widest, layout->lineAt(line).naturalTextWidth());
+            }
+        }
+        return static_cast<int>(std::ceil(widest));
+    }
+
+    static void keepOnScreen(QWidget& tip) {
+        const QScreen* screen = tip.screen();
+        if (!screen) {
+            return;
+        }
+        const QRect area = screen->availableGeometry();
+        QPoint place = tip.pos();
+        place.setX(std::max(area.left(), std::min(place.x(), area.right() + 1 - tip.width())));
+        place.setY(std::max(area.top(), std::min(place.y(), area.bottom() + 1 - tip.height())));
+        tip.move(place);
+    }
+};
+
 } // namespace
 
 void applyControlStyle(QWidget& root) {
@@ -183,6 +296,12 @@ void applyControlStyle(QWidget& root) {
     }
     keeper->apply();
     drawFocusRingsInside(root);
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            new ToolTipShaper(*application);
+        }
+    });
 }
 
 QRegion roundedRegion(const QRect& rect, int radius) {

@@ -423,6 +423,56 @@ TEST_P(ControlStyleTest, ATextFieldKeepsItsTextClearOfItsBorder) {
     EXPECT_GE(ink->first, 6) << "as far in as a Mac's field has it";
 }
 
+TEST_P(ControlStyleTest, ATooltipIsAsWideAsItsTextUpToTheMacsWidthAndRounded) {
+    constexpr int macWidth = 300;
+    const QString name = QStringLiteral("Beside the Mac on the right-hand side of desk");
+    auto* target = new QWidget;
+    (new QVBoxLayout(&window))->addWidget(target);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto show = [target](const QString& text) -> QWidget* {
+        setHelp(*target, text);
+        QHelpEvent event(QEvent::ToolTip, {10, 10}, target->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(target, &event);
+        for (QWidget* candidate : QApplication::topLevelWidgets()) {
+            if (candidate->inherits("QTipLabel") && candidate->isVisible()) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    };
+    const auto hide = [] {
+        QToolTip::hideText();
+        QApplication::processEvents();
+    };
+    QWidget* tip = show(QStringLiteral("Mac"));
+    ASSERT_NE(tip, nullptr);
+    const int oneLine = tip->height();
+    const int lineSpacing = tip->fontMetrics().lineSpacing();
+    hide();
+
+    const struct {
+        QString text;
+        bool wraps;
+    } cases[]{{name, false},
+              {name + QStringLiteral(" ") + name + QStringLiteral(" ") + name, true}};
+    for (const auto& [text, wraps] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        tip = show(text);
+        ASSERT_NE(tip, nullptr);
+        if (wraps) {
+            EXPECT_LE(tip->width(), macWidth);
+            EXPECT_GT(tip->width(), macWidth * 4 / 5) << "each line as long as it may be";
+            EXPECT_GE(tip->height(), oneLine + lineSpacing);
+        } else {
+            EXPECT_EQ(tip->height(), oneLine) << "on one line";
+        }
+        const QRegion shape = tip->mask();
+        EXPECT_FALSE(shape.contains(QPoint(0, 0))) << "a rounded corner";
+        EXPECT_TRUE(shape.contains(tip->rect().center()));
+        hide();
+    }
+}
+
 TEST_P(ControlStyleTest, TheControlsFollowANewAppearance) {
     // A root inside a window, as the settings view is.
     QWidget outer;
