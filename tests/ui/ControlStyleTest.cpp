@@ -17,6 +17,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -474,7 +475,8 @@ TEST_P(ControlStyleTest, ATooltipIsAsWideAsItsTextUpToTheMacsWidthAndRounded) {
 }
 
 TEST_P(ControlStyleTest, TheControlsFollowANewAppearance) {
-    // A root inside a window, as the settings view is.
+    // A root inside a window, as the settings view is, and an alert of its own, as the launch's
+    // are.
     QWidget outer;
     auto* root = new QWidget;
     (new QVBoxLayout(&outer))->addWidget(root);
@@ -483,7 +485,14 @@ TEST_P(ControlStyleTest, TheControlsFollowANewAppearance) {
     popUp->addItem(QStringLiteral("Always"));
     (new QVBoxLayout(root))->addWidget(popUp, 0, Qt::AlignLeft);
     outer.show();
+    const std::unique_ptr<QMessageBox> alert(
+        makeAlert(nullptr, {.title = "Started",
+                            .buttons = {{"Open", AlertButton::Role::normal, {}},
+                                        {"Later", AlertButton::Role::normal, {}}}}));
+    alert->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&outer));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert.get()));
+    QAbstractButton* later = alert->buttons().back();
 
     const Appearance other = GetParam() == Appearance::light ? Appearance::dark : Appearance::light;
     QApplication::setPalette(standardPalette(other));
@@ -491,8 +500,11 @@ TEST_P(ControlStyleTest, TheControlsFollowANewAppearance) {
     QApplication::processEvents();
     QApplication::processEvents();
     const QColor wanted = standardPalette(other).color(QPalette::Button);
-    const QColor face = popUp->grab().toImage().pixelColor(4, popUp->height() / 2);
-    EXPECT_LT(std::abs(face.lightness() - wanted.lightness()), 10);
+    for (QWidget* control : std::initializer_list<QWidget*>{popUp, later}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        const QColor face = control->grab().toImage().pixelColor(4, control->height() / 2);
+        EXPECT_LT(std::abs(face.lightness() - wanted.lightness()), 10);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothAppearances, ControlStyleTest,
