@@ -30,8 +30,6 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QtGlobal>
 
 #include <utility>
@@ -44,16 +42,13 @@ constexpr std::uint32_t launchedAsLoginItem = fourCharCode("lgit");
 constexpr std::uint32_t launchedAsServiceItem = fourCharCode("svit");
 
 OfferAnswer askToInstall(const InstallationOffer& offer) {
-    QMessageBox alert;
-    alert.setText(offer.message);
-    alert.setInformativeText(offer.information);
-    showAsPlainText(alert);
-    QPushButton* first = alert.addButton(offer.firstButton, QMessageBox::AcceptRole);
-    alert.addButton(offer.secondButton, QMessageBox::RejectRole);
-    alert.setDefaultButton(first);
-    alert.setWindowModality(Qt::ApplicationModal);
-    alert.exec();
-    return alert.clickedButton() == first ? OfferAnswer::first : OfferAnswer::second;
+    OfferAnswer answer = OfferAnswer::second;
+    runAlert({.title = offer.message,
+              .message = offer.information,
+              .buttons = {{offer.firstButton, AlertButton::Role::normal,
+                           [&answer] { answer = OfferAnswer::first; }},
+                          {offer.secondButton, AlertButton::Role::cancel, {}}}});
+    return answer;
 }
 
 } // namespace

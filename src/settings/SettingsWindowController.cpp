@@ -5,7 +5,6 @@
 #include "system/Application.h"
 #include "system/SettingsStorage.h"
 #include "system/WindowTraits.h"
-#include "ui/ControlStyle.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -128,18 +127,6 @@ void SettingsWindow::resizeEvent(QResizeEvent* event) {
 void SettingsWindow::hideEvent(QHideEvent* event) {
     saveFrame();
     QWidget::hideEvent(event);
-}
-
-void SettingsWindow::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    // A style sheet keeps the palette that its widgets had when it was set: the view takes it
-    // again in the new appearance.
-    if (event->type() == QEvent::PaletteChange) {
-        if (auto* view = findChild<SettingsView*>(QString(), Qt::FindDirectChildrenOnly)) {
-            view->setStyleSheet(QString());
-            applyControlStyle(*view);
-        }
-    }
 }
 
 // ---- Controller ----

@@ -7,6 +7,7 @@
 #include "ui/Palette.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -54,15 +55,56 @@ QString breakable(const QString& text) {
 /// An alert is never narrower than a Mac's, whatever its texts: a short title without a message
 /// would otherwise make a box no wider than its two buttons.
 constexpr int minimumAlertWidth = 260;
+/// Around the texts and buttons of an alert, on every side, as around those of a sheet.
+constexpr int alertPadding = 20;
 
-/// A message box that keeps the minimum width. The box fits itself to its texts whenever it is
-/// shown or laid out again, fixing its size each time; this widens it afterwards.
+/// A message box that keeps the minimum width and even margins. The box fits itself to its texts
+/// whenever it is shown or laid out again, fixing its size each time; this widens it afterwards.
 class AlertBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
 
+    /// The same room on the left as on the right: the box keeps room before its texts for an
+    /// icon, which an alert of ours does not have.
+    void keepEvenMargins() {
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (!grid) {
+            return;
+        }
+        for (int i = 0; i < grid->count(); ++i) {
+            QSpacerItem* spacer = grid->itemAt(i)->spacerItem();
+            const QSize size = spacer ? spacer->sizeHint() : QSize();
+            if (spacer && size.width() > 0 && size.height() <= 1) {
+                spacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+            }
+        }
+        // Nor the gap between that room and the texts.
+        grid->setHorizontalSpacing(0);
+        setContentsMargins(0, 0, 0, 0);
+        grid->setContentsMargins(alertPadding, alertPadding, alertPadding, alertPadding);
+        for (QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+            const QMargins margins = label->contentsMargins();
+            label->setContentsMargins(0, margins.top(), 0, margins.bottom());
+        }
+        // Width beyond what the texts ask for, as an alert never narrower than a Mac's has, goes
+        // to the texts rather than before them.
+        if (auto* title = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            int row = 0;
+            int column = 0;
+            int rowSpan = 0;
+            int columnSpan = 0;
+            const int index = grid->indexOf(title);
+            if (index >= 0) {
+                grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+                grid->setColumnStretch(column, 1);
+            }
+        }
+        grid->invalidate();
+    }
+
 protected:
     void showEvent(QShowEvent* event) override {
+        keepEvenMargins();
         QMessageBox::showEvent(event);
         keepMinimumWidth();
     }
@@ -77,6 +119,10 @@ protected:
 
     void changeEvent(QEvent* event) override {
         QMessageBox::changeEvent(event);
+        // The box lets its style choose how its texts take clicks, every time the style changes.
+        if (event->type() == QEvent::StyleChange) {
+            showAsPlainText(*this);
+        }
         keepMinimumWidth();
     }
 
@@ -108,6 +154,7 @@ void showAsPlainText(QMessageBox& box) {
 
 QMessageBox* makeAlert(QWidget* parent, const AlertContent& content) {
     auto* box = new AlertBox(parent);
+    applyControlStyle(*box);
     box->setIcon(QMessageBox::NoIcon);
     box->setWindowModality(Qt::WindowModal);
     box->setWindowFlag(Qt::Sheet);
@@ -152,6 +199,7 @@ QMessageBox* makeAlert(QWidget* parent, const AlertContent& content) {
     if (cancel) {
         box->setEscapeButton(cancel);
     }
+    box->keepEvenMargins();
     // Before the box closes itself, so that the action sees the value that showed the alert.
     QObject::connect(box, &QMessageBox::buttonClicked, box,
                      [actions = std::move(actions)](QAbstractButton* clicked) {
@@ -163,12 +211,15 @@ QMessageBox* makeAlert(QWidget* parent, const AlertContent& content) {
     return box;
 }
 
-void runWarning(const QString& title, const QString& message) {
-    const std::unique_ptr<QMessageBox> box(
-        makeAlert(nullptr, {.title = title, .message = message}));
+void runAlert(const AlertContent& content) {
+    const std::unique_ptr<QMessageBox> box(makeAlert(nullptr, content));
     box->setWindowFlag(Qt::Sheet, false);
     box->setWindowModality(Qt::ApplicationModal);
     box->exec();
+}
+
+void runWarning(const QString& title, const QString& message) {
+    runAlert({.title = title, .message = message});
 }
 
 QDialog* makeSheet(QWidget* parent) {
@@ -176,6 +227,7 @@ QDialog* makeSheet(QWidget* parent) {
     sheet->setWindowFlag(Qt::Sheet);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setFont(font(TextStyle::body));
+    applyControlStyle(*sheet);
     return sheet;
 }
 

@@ -46,18 +46,21 @@ struct AlertContent {
 /// Makes every text of `box` plain, once its title and informative text are set.
 void showAsPlainText(QMessageBox& box);
 
-/// An alert over the window of `parent`, not yet shown, never narrower than a Mac's alert, with a
-/// message or without. Return presses the first normal button,
-/// else the cancel button; Escape presses the cancel button, else closes the alert. A long word
-/// in the title, such as a name from outside, wraps inside the alert.
+/// An alert over the window of `parent`, or of none, not yet shown, in the control style, never
+/// narrower than a Mac's alert, with a message or without, its texts as far from the left edge as
+/// from the right. Return presses the first normal button, else the cancel button; Escape presses
+/// the cancel button, else closes the alert. A long word in the title, such as a name from
+/// outside, wraps inside the alert.
 QMessageBox* makeAlert(QWidget* parent, const AlertContent& content);
 
-/// The application's own warning, with one OK button and no window to stand over: unlike every
-/// other alert it is modal to the whole application and returns only once it has been dismissed.
+/// An alert of the application's own, with no window to stand over: unlike every other alert it is
+/// modal to the whole application and returns only once it has been dismissed.
+void runAlert(const AlertContent& content);
+/// Such an alert with one OK button.
 void runWarning(const QString& title, const QString& message);
 
-/// An empty sheet over the window of `parent`, not yet shown: Escape rejects it and Return
-/// presses its default button.
+/// An empty sheet over the window of `parent`, not yet shown, in the control style whatever its
+/// parent: Escape rejects it and Return presses its default button.
 QDialog* makeSheet(QWidget* parent);
 
 namespace alerts_detail {

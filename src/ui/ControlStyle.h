@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+#include <QRegion>
 #include <QString>
 
 class QPushButton;
@@ -7,10 +9,22 @@ class QWidget;
 
 namespace velmora {
 
-/// Gives the push buttons and pop-up buttons of `root` and of everything inside it, sheets
-/// included, the Mac's shapes: rounded, lightly outlined, the default button in the accent colour,
-/// a pop-up with its chevrons on an accent square. Colours come from the palette in use.
+/// The corner radius of push buttons, pop-up buttons and text fields.
+inline constexpr int controlCornerRadius = 5;
+/// The corner radius of an open pop-up list, as of the Mac's menus.
+inline constexpr int listCornerRadius = 6;
+
+/// Gives the controls of `root` and of everything inside it the Mac's shapes and manners: push
+/// buttons, pop-up buttons and their open lists, text fields and tooltips, the default button in
+/// the accent colour, a pop-up with its chevrons on an accent square, a disabled control dimmed in
+/// its own shape, and the focus ring around whichever of them the keyboard has reached. Colours
+/// come from the palette in use, and follow it when it changes. Every window of the application
+/// (the settings, each sheet and alert) is such a root.
 void applyControlStyle(QWidget& root);
+
+/// `rect` with its corners rounded by `radius`: the shape to cut a window to whose face is drawn
+/// rounded, as a window is square and would show its corners.
+QRegion roundedRegion(const QRect& rect, int radius);
 
 /// Draws the title of `button` in red, styled or not, as a button that destroys something is.
 void markAsDestructive(QPushButton& button);

@@ -14,9 +14,8 @@ namespace velmora {
 /// for the button's width is cut at its end, and its tooltip then gives it in full, followed by
 /// the button's help tag (`setHelp`) when it has one.
 ///
-/// The open list is as wide as its longest name, but stays on the screen that the button is on; a
-/// name still too long for it is cut in the middle, as a Mac's menu cuts it, and given in full by
-/// its tooltip.
+/// The open list is drawn as the Mac's menus are (see `PopUpItemDelegate`). It is as wide as its
+/// longest name, but stays on the screen that the button is on.
 class PopUpButton : public QComboBox {
     Q_OBJECT
 
@@ -38,8 +37,6 @@ protected:
 private:
     /// `text` cut to the room that the style leaves for it in `option`.
     QString fitted(const QString& text, const QStyleOptionComboBox& option) const;
-    /// How wide the name of the item at `index` may be in the open list.
-    int nameRoomInList(const QModelIndex& index) const;
 };
 
 } // namespace velmora

@@ -81,19 +81,15 @@ void Switch::paint(QPainter& painter, const QRectF& track, bool on, bool enabled
     painter.restore();
 }
 
+QRectF Switch::trackRect() const {
+    const QSize track = trackSize(size_);
+    return {QPointF((width() - track.width()) / 2.0, (height() - track.height()) / 2.0),
+            QSizeF(track)};
+}
+
 void Switch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QSize track = trackSize(size_);
-    const QRectF box(QPointF((width() - track.width()) / 2.0, (height() - track.height()) / 2.0),
-                     QSizeF(track));
-    paint(painter, box, isChecked(), isEnabled(), isRightToLeft(), palette());
-    if (hasFocus()) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(withOpacity(accentColor(palette()), 0.5), 3));
-        painter.setBrush(Qt::NoBrush);
-        const double radius = box.height() / 2 + 1.5;
-        painter.drawRoundedRect(box.adjusted(-1.5, -1.5, 1.5, 1.5), radius, radius);
-    }
+    paint(painter, trackRect(), isChecked(), isEnabled(), isRightToLeft(), palette());
 }
 
 } // namespace velmora

@@ -10,7 +10,7 @@ namespace velmora {
 
 /// The Mac's on-off switch: a rounded track, filled with the accent colour while on, and a white
 /// knob at the trailing end while on. It toggles on a click and on Space while it has the
-/// keyboard focus.
+/// keyboard focus, and then the control style rings its track.
 class Switch : public QAbstractButton {
     Q_OBJECT
 
@@ -25,6 +25,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    /// Where the track lies, centred in the switch.
+    QRectF trackRect() const;
 
     /// Draws a switch into `track`, as the menu's rows draw theirs too.
     static void paint(QPainter& painter, const QRectF& track, bool on, bool enabled,

@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace velmora {
@@ -134,6 +136,96 @@ TEST(AlertWidth, AnAlertIsAtLeastAsWideAsAMacsWithOrWithoutAMessage) {
         auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         ASSERT_NE(label, nullptr);
         EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    }
+}
+
+/// Whether `button` is drawn on the accent colour, as a default button is in the control style.
+bool drawnOnTheAccent(QPushButton& button) {
+    const QImage image = button.grab().toImage();
+    int accent = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            accent += pixel.blue() - pixel.red() > 60 ? 1 : 0;
+        }
+    }
+    return accent > image.width() * image.height() / 2;
+}
+
+TEST(DialogStyle, EverySheetAndAlertHasTheControlStyleWhateverItsParent) {
+    // A window without the style, as the settings window itself is: its view has it.
+    QWidget plain;
+    plain.show();
+    const struct {
+        const char* kind;
+        std::function<QDialog*()> make;
+    } cases[]{
+        {"sheet over a window",
+         [&plain] {
+             QDialog* sheet = makeSheet(&plain);
+             auto* apply = new QPushButton(QStringLiteral("Apply"));
+             apply->setDefault(true);
+             (new QVBoxLayout(sheet))->addWidget(apply);
+             return sheet;
+         }},
+        {"alert over a window", [&plain] { return makeAlert(&plain, {.title = "Failed"}); }},
+        {"alert of its own", [] { return makeAlert(nullptr, {.title = "Couldn’t start"}); }},
+    };
+    for (const auto& [kind, make] : cases) {
+        SCOPED_TRACE(kind);
+        const std::unique_ptr<QDialog> dialog(make());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        auto* button = dialog->findChild<QPushButton*>();
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isDefault());
+        EXPECT_TRUE(drawnOnTheAccent(*button));
+    }
+}
+
+TEST(AlertMargins, AnAlertsTextsAndButtonsStandAsFarFromItsLeftEdgeAsFromItsRight) {
+    QWidget owner;
+    owner.show();
+    const struct {
+        QWidget* parent;
+        QString title;
+        QString message;
+    } cases[]{
+        {&owner, QStringLiteral("Delete “Left”?"), {}},
+        {&owner, QStringLiteral("Forget “iPad A”?"),
+         QStringLiteral("Velmora stops connecting this iPad and deletes its settings and saved "
+                        "arrangements. To use it again, pair it again.")},
+        {nullptr, QStringLiteral("Velmora couldn’t start"), QStringLiteral("Not a directory")},
+    };
+    for (const auto& [parent, title, message] : cases) {
+        SCOPED_TRACE(title.toStdString());
+        const std::unique_ptr<QMessageBox> box(
+            makeAlert(parent, {.title = title,
+                               .message = message,
+                               .buttons = {{"Delete", AlertButton::Role::destructive, {}},
+                                           {"Cancel", AlertButton::Role::cancel, {}}}}));
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        QApplication::processEvents();
+        const QImage image = box->grab().toImage();
+        const QColor background = box->palette().color(QPalette::Window);
+        int left = image.width();
+        int right = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                const int difference = std::abs(pixel.red() - background.red()) +
+                                       std::abs(pixel.green() - background.green()) +
+                                       std::abs(pixel.blue() - background.blue());
+                if (difference > 60) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        ASSERT_GE(right, left);
+        EXPECT_NEAR(left, image.width() - 1 - right, 1);
+        EXPECT_GE(left, 16) << "room as around a sheet";
     }
 }
 

@@ -9,11 +9,17 @@
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/PopUpButton.h"
+#include "ui/PopUpList.h"
+#include "ui/Switch.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -22,6 +28,9 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,15 +56,19 @@ int pixelsNear(const QImage& image, const QRect& rect, const QColor& color) {
     return count;
 }
 
+/// In one appearance. A widget with a style sheet takes the application's palette, not its
+/// parent's, as on a Mac every window takes the system's.
 class ControlStyleTest : public testing::TestWithParam<Appearance> {
 protected:
     ControlStyleTest() {
-        window.setPalette(standardPalette(GetParam()));
+        QApplication::setPalette(standardPalette(GetParam()));
         applyControlStyle(window);
         window.resize(300, 200);
         window.show();
     }
+    ~ControlStyleTest() override { QApplication::setPalette(systemPalette); }
 
+    const QPalette systemPalette = QApplication::palette();
     QWidget window;
 };
 
@@ -113,17 +126,19 @@ std::optional<std::pair<int, int>> inkColumns(const QImage& image, const QRect& 
     return columns;
 }
 
-/// How wide the ink of `text` is, drawn on its own in `font`.
-int inkWidth(const QString& text, const QFont& font) {
+/// How wide the ink of `text` is, drawn on its own in `font` and `color` on `background`: light
+/// text on a dark face comes out a shade bolder than dark text on a light one.
+int inkWidth(const QString& text, const QFont& font, const QColor& color,
+             const QColor& background) {
     const QFontMetrics metrics(font);
     QImage image(metrics.horizontalAdvance(text) + 20, metrics.height() + 4, QImage::Format_ARGB32);
-    image.fill(Qt::white);
+    image.fill(background);
     QPainter painter(&image);
     painter.setFont(font);
-    painter.setPen(Qt::black);
+    painter.setPen(color);
     painter.drawText(QPoint(10, metrics.ascent() + 2), text);
     painter.end();
-    const auto ink = inkColumns(image, image.rect(), Qt::black);
+    const auto ink = inkColumns(image, image.rect(), color);
     return ink ? ink->second - ink->first + 1 : 0;
 }
 
@@ -171,7 +186,9 @@ TEST_P(ControlStyleTest, APopUpShowsItsChoiceWholeOrCutAtALetterWithAnEllipsis) 
         const auto ink = inkColumns(image, field, textColor);
         ASSERT_TRUE(ink);
         EXPECT_LT(ink->second, field.right()) << "no letter runs into the edge and is cut";
-        EXPECT_NEAR(ink->second - ink->first + 1, inkWidth(shown, popUp->font()), 1)
+        EXPECT_NEAR(
+            ink->second - ink->first + 1,
+            inkWidth(shown, popUp->font(), textColor, popUp->palette().color(QPalette::Button)), 1)
             << "all of it drawn";
         popUp->hide();
     }
@@ -195,6 +212,300 @@ TEST_P(ControlStyleTest, ACutChoiceIsGivenWholeByTheTooltipBeforeTheButtonsOwnHe
     setHelp(*popUp, QStringLiteral("Help"));
     EXPECT_EQ(hover(), plainToolTip(longName + QStringLiteral("\nHelp")));
     QToolTip::hideText();
+}
+
+/// How many pixels of `rect` in `image` have the accent's hue: blue well above red, which no grey
+/// of either appearance has.
+int accentPixels(const QImage& image, const QRect& rect) {
+    int count = 0;
+    for (int y = std::max(rect.top(), 0); y <= std::min(rect.bottom(), image.height() - 1); ++y) {
+        for (int x = std::max(rect.left(), 0); x <= std::min(rect.right(), image.width() - 1);
+             ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.blue() - pixel.red() > 60) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+TEST_P(ControlStyleTest, TheOpenListHighlightsTheItemOfThePointerOrKeyboardAndChecksTheChoice) {
+    const struct {
+        const char* by;
+        int row;
+        std::function<void(QAbstractItemView&)> move;
+    } cases[]{
+        {"keyboard", 1, [](QAbstractItemView& list) { QTest::keyClick(&list, Qt::Key_Down); }},
+        {"pointer", 2,
+         [](QAbstractItemView& list) {
+             const QPoint point = list.visualRect(list.model()->index(2, 0)).center();
+             QMouseEvent move(QEvent::MouseMove, point, list.viewport()->mapToGlobal(point),
+                              Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+             QApplication::sendEvent(list.viewport(), &move);
+         }},
+    };
+    auto* layout = new QVBoxLayout(&window);
+    auto* popUp = new PopUpButton(QStringLiteral("Choice"));
+    layout->addWidget(popUp);
+    popUp->addItems({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    for (const auto& [by, row, move] : cases) {
+        SCOPED_TRACE(by);
+        popUp->showPopup();
+        QAbstractItemView& list = *popUp->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list.window()));
+        move(list);
+        ASSERT_EQ(list.currentIndex().row(), row);
+        // The whole window of the list: the list itself lets it show through.
+        QWidget& listWindow = *list.window();
+        const QImage image = listWindow.grab().toImage();
+        const QPoint offset = list.viewport()->mapTo(&listWindow, QPoint(0, 0));
+        const QColor white = list.palette().color(QPalette::Active, QPalette::HighlightedText);
+        for (int item = 0; item < popUp->count(); ++item) {
+            SCOPED_TRACE(item);
+            const QRect rect = list.visualRect(popUp->model()->index(item, 0)).translated(offset);
+            const int filled = accentPixels(image, rect);
+            if (item == row) {
+                EXPECT_GT(filled, rect.width() * rect.height() / 2) << "on the accent colour";
+                EXPECT_GT(pixelsNear(image, rect, white), 10) << "in white";
+            } else {
+                EXPECT_EQ(filled, 0);
+            }
+            // Only the current choice has a mark before its text.
+            const QRect column(rect.left() + 7, rect.top(), PopUpItemDelegate::textInset - 9,
+                               rect.height());
+            const QColor ink = item == row ? white : list.palette().color(QPalette::Text);
+            EXPECT_EQ(pixelsNear(image, column, ink) > 4, item == 0) << "checkmark";
+        }
+        popUp->hidePopup();
+    }
+}
+
+TEST_P(ControlStyleTest, TheOpenListHasRoundedCornersAndNoSquareFrame) {
+    auto* popUp = new PopUpButton(QStringLiteral("Choice"));
+    (new QVBoxLayout(&window))->addWidget(popUp);
+    popUp->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+    popUp->showPopup();
+    QWidget& list = *popUp->view()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const QRegion shape = list.mask();
+    const QRect bounds = list.rect();
+    for (const QPoint corner :
+         {bounds.topLeft(), bounds.topRight(), bounds.bottomLeft(), bounds.bottomRight()}) {
+        EXPECT_FALSE(shape.contains(corner)) << corner.x() << "," << corner.y();
+    }
+    for (const QPoint edge : {QPoint(bounds.center().x(), 0), QPoint(0, bounds.center().y()),
+                              QPoint(bounds.right(), bounds.center().y()),
+                              QPoint(bounds.center().x(), bounds.bottom())}) {
+        EXPECT_TRUE(shape.contains(edge)) << edge.x() << "," << edge.y();
+    }
+    popUp->hidePopup();
+}
+
+TEST_P(ControlStyleTest, AControlShowsTheFocusRingAroundItsShapeWhenTheKeyboardReachesIt) {
+    const struct {
+        const char* kind;
+        std::function<QWidget*()> make;
+        bool ringedOnAClick;
+    } cases[]{
+        {"pop-up",
+         [] {
+             auto* popUp = new PopUpButton(QStringLiteral("Choice"));
+             popUp->addItem(QStringLiteral("Always"));
+             return popUp;
+         },
+         false},
+        {"push button", [] { return pushButton(QStringLiteral("Check for Updates…")); }, false},
+        {"text field", [] { return new QLineEdit(QStringLiteral("60")); }, true},
+        {"switch", [] { return new Switch(QStringLiteral("Launch at login")); }, false},
+    };
+    for (const auto& [kind, make, ringedOnAClick] : cases) {
+        SCOPED_TRACE(kind);
+        QWidget host;
+        applyControlStyle(host);
+        auto* column = new QVBoxLayout(&host);
+        column->setContentsMargins(20, 20, 20, 20);
+        QPushButton* before = pushButton(QStringLiteral("Before"));
+        column->addWidget(before);
+        // A row that ends where the control ends, as the rows of a pane do.
+        auto* row = new QWidget;
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        QWidget* control = make();
+        rowLayout->addWidget(control);
+        column->addWidget(row);
+        host.show();
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+
+        const auto ringSides = [&] {
+            const QImage image = host.grab().toImage();
+            const QRect shape = control->geometry().translated(row->pos());
+            constexpr int band = 3;
+            return std::array{
+                accentPixels(image,
+                             QRect(shape.left() + 6, shape.top() - band, shape.width() - 12, band)),
+                accentPixels(image,
+                             QRect(shape.left() + 6, shape.bottom() + 1, shape.width() - 12, band)),
+                accentPixels(image,
+                             QRect(shape.left() - band, shape.top() + 4, band, shape.height() - 8)),
+                accentPixels(image,
+                             QRect(shape.right() + 1, shape.top() + 4, band, shape.height() - 8)),
+            };
+        };
+        const auto ringed = [&] {
+            return std::ranges::all_of(ringSides(), [](int pixels) { return pixels > 2; });
+        };
+        const auto bare = [&] {
+            return std::ranges::all_of(ringSides(), [](int pixels) { return pixels == 0; });
+        };
+
+        before->setFocus(Qt::OtherFocusReason);
+        EXPECT_TRUE(bare()) << "no ring before it has the focus";
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(control->hasFocus());
+        EXPECT_TRUE(ringed()) << "all around it, though its row ends where it ends";
+
+        before->setFocus(Qt::OtherFocusReason);
+        EXPECT_TRUE(bare()) << "gone with the focus";
+        if (qobject_cast<QLineEdit*>(control) || qobject_cast<QPushButton*>(control) ||
+            qobject_cast<QComboBox*>(control)) {
+            QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(4, control->height() / 2));
+            QApplication::processEvents();
+            if (QComboBox* popUp = qobject_cast<QComboBox*>(control)) {
+                popUp->hidePopup();
+            }
+            ASSERT_TRUE(control->hasFocus());
+            EXPECT_EQ(ringed(), ringedOnAClick) << "after a click";
+        }
+    }
+}
+
+TEST_P(ControlStyleTest, ADisabledControlKeepsItsShapeDimmed) {
+    auto* layout = new QVBoxLayout(&window);
+    auto* popUp = new PopUpButton(QStringLiteral("Choice"));
+    popUp->addItem(QStringLiteral("Never"));
+    QPushButton* button = pushButton(QStringLiteral("Use Current Layout"));
+    layout->addWidget(popUp, 0, Qt::AlignLeft);
+    layout->addWidget(button, 0, Qt::AlignLeft);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QColor background = window.palette().color(QPalette::Window);
+    const auto distance = [&background](const QColor& color) {
+        return std::abs(color.red() - background.red()) +
+               std::abs(color.green() - background.green()) +
+               std::abs(color.blue() - background.blue());
+    };
+    for (QWidget* control : std::initializer_list<QWidget*>{popUp, button}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        // As it stands on the window, which shows through a translucent face.
+        const auto faceAndEdge = [this, control] {
+            const QImage image = window.grab(control->geometry()).toImage();
+            const int middle = image.height() / 2;
+            return std::pair{image.pixelColor(4, middle), image.pixelColor(0, middle)};
+        };
+        const auto [face, edge] = faceAndEdge();
+        control->setEnabled(false);
+        const auto [dimmedFace, dimmedEdge] = faceAndEdge();
+        control->setEnabled(true);
+        EXPECT_GE(distance(dimmedFace), 15) << "a face apart from the window behind it";
+        EXPECT_GE(distance(dimmedEdge), 30) << "and its outline";
+        EXPECT_LT(distance(dimmedFace), distance(face)) << "dimmed";
+    }
+}
+
+TEST_P(ControlStyleTest, ATextFieldKeepsItsTextClearOfItsBorder) {
+    auto* field = new QLineEdit(QStringLiteral("60"));
+    field->setFixedWidth(85);
+    (new QVBoxLayout(&window))->addWidget(field, 0, Qt::AlignLeft);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage image = field->grab().toImage();
+    const auto ink = inkColumns(image, field->rect().adjusted(2, 2, -2, -2),
+                                field->palette().color(QPalette::Text));
+    ASSERT_TRUE(ink);
+    EXPECT_GE(ink->first, 6) << "as far in as a Mac's field has it";
+}
+
+TEST_P(ControlStyleTest, ATooltipIsAsWideAsItsTextUpToTheMacsWidthAndRounded) {
+    constexpr int macWidth = 300;
+    const QString name = QStringLiteral("Beside the Mac on the right-hand side of desk");
+    auto* target = new QWidget;
+    (new QVBoxLayout(&window))->addWidget(target);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto show = [target](const QString& text) -> QWidget* {
+        setHelp(*target, text);
+        QHelpEvent event(QEvent::ToolTip, {10, 10}, target->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(target, &event);
+        for (QWidget* candidate : QApplication::topLevelWidgets()) {
+            if (candidate->inherits("QTipLabel") && candidate->isVisible()) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    };
+    const auto hide = [] {
+        QToolTip::hideText();
+        QApplication::processEvents();
+    };
+    QWidget* tip = show(QStringLiteral("Mac"));
+    ASSERT_NE(tip, nullptr);
+    const int oneLine = tip->height();
+    const int lineSpacing = tip->fontMetrics().lineSpacing();
+    hide();
+
+    const struct {
+        QString text;
+        bool wraps;
+    } cases[]{{name, false},
+              {name + QStringLiteral(" ") + name + QStringLiteral(" ") + name, true}};
+    for (const auto& [text, wraps] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        tip = show(text);
+        ASSERT_NE(tip, nullptr);
+        if (wraps) {
+            EXPECT_LE(tip->width(), macWidth);
+            EXPECT_GT(tip->width(), macWidth * 4 / 5) << "each line as long as it may be";
+            EXPECT_GE(tip->height(), oneLine + lineSpacing);
+        } else {
+            EXPECT_EQ(tip->height(), oneLine) << "on one line";
+        }
+        const QRegion shape = tip->mask();
+        EXPECT_FALSE(shape.contains(QPoint(0, 0))) << "a rounded corner";
+        EXPECT_TRUE(shape.contains(tip->rect().center()));
+        hide();
+    }
+}
+
+TEST_P(ControlStyleTest, TheControlsFollowANewAppearance) {
+    // A root inside a window, as the settings view is, and an alert of its own, as the launch's
+    // are.
+    QWidget outer;
+    auto* root = new QWidget;
+    (new QVBoxLayout(&outer))->addWidget(root);
+    applyControlStyle(*root);
+    auto* popUp = new PopUpButton(QStringLiteral("Choice"));
+    popUp->addItem(QStringLiteral("Always"));
+    (new QVBoxLayout(root))->addWidget(popUp, 0, Qt::AlignLeft);
+    outer.show();
+    const std::unique_ptr<QMessageBox> alert(
+        makeAlert(nullptr, {.title = "Started",
+                            .buttons = {{"Open", AlertButton::Role::normal, {}},
+                                        {"Later", AlertButton::Role::normal, {}}}}));
+    alert->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outer));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert.get()));
+    QAbstractButton* later = alert->buttons().back();
+
+    const Appearance other = GetParam() == Appearance::light ? Appearance::dark : Appearance::light;
+    QApplication::setPalette(standardPalette(other));
+    // The windows hear of the palette in a posted event, and the style follows a round later.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QColor wanted = standardPalette(other).color(QPalette::Button);
+    for (QWidget* control : std::initializer_list<QWidget*>{popUp, later}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        const QColor face = control->grab().toImage().pixelColor(4, control->height() / 2);
+        EXPECT_LT(std::abs(face.lightness() - wanted.lightness()), 10);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothAppearances, ControlStyleTest,

@@ -60,7 +60,9 @@ CustomDelay::CustomDelay(PowerRole role, DimmingStage stage, Binding<std::int64_
     field_->setAccessibleName(localized(labelKey(stage)));
     field_->setFont(velmora::font(TextStyle::body));
     field_->setFixedWidth(fieldWidth);
-    field_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    // At the leading edge, as a Mac's field is: the caret of an empty field then stands before
+    // the placeholder, where a trailing one would run into it.
+    field_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     makeSecondary(*preview_);
     preview_->setObjectName(QStringLiteral("preview"));
     preview_->setWordWrap(true);
