@@ -5,6 +5,9 @@
 #include "app/AppDelegate.h"
 
 #include "app/ApplicationInstaller.h"
+#include "app/ConnectionMenuRows.h"
+#include "app/DeviceMenu.h"
+#include "app/MenuRowViews.h"
 #include "app/Shell.h"
 #include "app/SingleInstanceLock.h"
 #include "coordinator/AutoConnectCoordinator.h"
@@ -372,6 +375,40 @@ TEST(AppDelegateTest, TheBlankerWatchesTheConnectedIPadAndStartsAgainWhenTheScre
     shell.mac.sidecar().unplug("A");
     shell.wait(1s);
     EXPECT_EQ(shell.delegate.blanker().sidecarID(), std::nullopt);
+}
+
+// The iPad's own switch decides: with dimming off it stays clear past the dim delay and the black
+// delay, and switched on again it dims after the delay as before.
+TEST(AppDelegateTest, AnIPadWhoseDimmingIsSwitchedOffStaysClear) {
+    Shell shell;
+    shell.launch();
+    shell.plug("A");
+    shell.wait(connectTime);
+    const std::optional<DisplayID> iPad = shell.displayOf(Kind::ipad);
+    ASSERT_TRUE(iPad);
+    // As the user does it: the switch row of the iPad in the status menu.
+    const auto switchDimming = [&shell] {
+        ASSERT_TRUE(shell.desktop.statusBar.click());
+        const ConnectionMenuRows* rows = shell.delegate.connectionRows();
+        ASSERT_NE(rows, nullptr);
+        ASSERT_EQ(rows->deviceMenus().size(), 1U);
+        rows->deviceMenus().front()->dimming().row->control().click();
+        shell.delegate.statusMenu()->close();
+        shell.settle();
+    };
+    ASSERT_NO_FATAL_FAILURE(switchDimming());
+    ASSERT_FALSE(shell.delegate.coordinator()->pairedDevices().front().blankWhenInactive);
+
+    constexpr Duration pastBlack = 3min + 10s;
+    for (Duration waited = 1s; waited <= pastBlack; waited += 1s) {
+        shell.wait(1s);
+        ASSERT_EQ(shell.mac.overlayPanels().dim(*iPad), 0) << toSeconds(waited) << " s later";
+        ASSERT_FALSE(shell.anyPanelVisible()) << toSeconds(waited) << " s later";
+    }
+
+    ASSERT_NO_FATAL_FAILURE(switchDimming());
+    shell.wait(pastDimming);
+    EXPECT_GT(shell.mac.overlayPanels().dim(*iPad), 0);
 }
 
 TEST(AppDelegateTest, AUSBMonitorThatCannotStartIsReportedAndTheRestRunsOn) {

@@ -24,6 +24,7 @@
 #include "model/UIString.h"
 #include "platform/USBDeviceMonitor.h"
 #include "system/Notifications.h"
+#include "system/simulated/SimulatedStatusBar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,8 +57,8 @@ using Center = Notifications::Center;
 
 constexpr std::size_t defaultEvents = 250;
 /// Chosen so that between them they break each rule once its guard in the program is taken out;
-/// 3 runs on a Mac mini and 45 on a Mac that cannot force the cable.
-const std::vector<std::uint64_t> defaultSeeds{3, 45, 304, 396};
+/// 3 runs on a Mac mini and 13 on a Mac that cannot force the cable.
+const std::vector<std::uint64_t> defaultSeeds{3, 13, 220};
 /// Long enough for a freshly plugged iPad to be paired, to wait for a temporary display and to
 /// connect.
 constexpr Duration connectionDeadline = 60s;
@@ -79,6 +80,11 @@ QString identifier(const QString& serial) {
     return "sidecar-" + serial;
 }
 
+/// The name under which Sidecar offers the iPad.
+QString sidecarName(const QString& serial) {
+    return "iPad " + serial;
+}
+
 /// The serial of the test's iPad with that fingerprint.
 std::optional<QString> serialOf(const QString& fingerprint) {
     for (const QString& serial : disorderSerials) {
@@ -87,6 +93,28 @@ std::optional<QString> serialOf(const QString& fingerprint) {
         }
     }
     return std::nullopt;
+}
+
+/// The serial of the test's iPad with that Sidecar identifier.
+std::optional<QString> serialOfIdentifier(const QString& identifier) {
+    for (const QString& serial : disorderSerials) {
+        if (velmora::identifier(serial) == identifier) {
+            return serial;
+        }
+    }
+    return std::nullopt;
+}
+
+/// Whether `text` holds `name` as words of its own, as "iPad A (2)" does but "iPad AB" does not.
+bool holdsName(const QString& text, const QString& name) {
+    for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + 1)) {
+        const qsizetype end = at + name.size();
+        if ((at == 0 || !text[at - 1].isLetterOrNumber()) &&
+            (end == text.size() || !text[end].isLetterOrNumber())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 Duration milliseconds(const QString& seconds) {
@@ -342,6 +370,7 @@ std::optional<QString> missingArrangement(const Json& device) {
 struct StoredDevice {
     QString fingerprint;
     QString sidecarIdentifier;
+    QString displayName;
     std::optional<bool> monitored;
     std::optional<bool> blankWhenInactive;
     std::optional<QString> transport;
@@ -373,6 +402,7 @@ std::vector<StoredDevice> storedDevicesIn(const Value& text) {
         devices.push_back({
             .fingerprint = stringField(object, "usbFingerprint").value_or(QString()),
             .sidecarIdentifier = stringField(object, "sidecarIdentifier").value_or(QString()),
+            .displayName = stringField(object, "displayName").value_or(QString()),
             .monitored = booleanField(object, "isMonitored"),
             .blankWhenInactive = booleanField(object, "blankWhenInactive"),
             .transport = stringField(object, "transport"),
@@ -577,6 +607,7 @@ private:
             ++programRun_;
             ++launches_;
             unansweredConnects_ = 0;
+            unanswered_.clear();
             holds_.clear();
         }
         idleSince_.clear();
@@ -616,8 +647,10 @@ private:
     void advance(Duration step) {
         bench_.loop.advance(step);
         settle();
+        checkStatus();
         checkPointer();
         checkDimming();
+        checkClear();
     }
 
     void wait(Duration duration) {
@@ -1068,9 +1101,15 @@ private:
 
     /// The paired devices as the Mac holds them in its user defaults now.
     const std::vector<StoredDevice>& storedDevices() {
+        // The rules look at every step: the profile is read again only when it changed.
+        const Value written = bench_.mac.userDefaults().object(ConfigurationProfile::defaultsKey);
+        const QByteArray profileBytes = written.asData() ? *written.asData() : QByteArray();
+        if (storedProfile_ && profileBytes == *storedProfile_) {
+            return stored_;
+        }
+        storedProfile_ = profileBytes;
         const auto profile = ConfigurationProfile::load(bench_.mac.userDefaults());
         const Value text = profile->object(ConfigurationStore::applicationKey);
-        // Read again only when the text changed: the rules about dimming look at every step.
         const QByteArray bytes = text.asData() ? *text.asData() : QByteArray();
         if (!storedText_ || bytes != *storedText_) {
             storedText_ = bytes;
@@ -1096,6 +1135,7 @@ private:
         const std::lock_guard lock(mutex_);
         const std::uint64_t ticket = sent_.size();
         sent_.push_back({request, programRun_});
+        ++unanswered_[request.serial];
         if (request.kind == Request::Kind::connect) {
             checkConnect(request);
             ++unansweredConnects_;
@@ -1111,6 +1151,7 @@ private:
         if (sent.program != programRun_) {
             return;
         }
+        --unanswered_[sent.request.serial];
         if (sent.request.kind == Request::Kind::connect) {
             --unansweredConnects_;
         } else if (failed) {
@@ -1205,8 +1246,10 @@ private:
     void check() {
         checkRequests();
         checkSettings();
+        checkStatus();
         checkPointer();
         checkDimming();
+        checkClear();
     }
 
     /// Every request that the Mac recorded was seen, and so checked, as it went out.
@@ -1279,6 +1322,67 @@ private:
         }
     }
 
+    /// The status in the menu bar speaks only of an iPad that is there: plugged in, a Sidecar
+    /// display, or asked for in a request that the framework has not answered yet. A paired device
+    /// stands for the iPad of its cable as well as for that of its Sidecar identifier, and so does
+    /// its name.
+    void checkStatus() {
+        if (!coordinator() || broken_) {
+            return;
+        }
+        const std::optional<SimulatedStatusBar::Item> item = bench_.desktop.statusBar.item();
+        if (!item) {
+            return;
+        }
+        for (const QString& serial : disorderSerials) {
+            const QString name = sidecarName(serial);
+            if (!holdsName(item->toolTip, name)) {
+                continue;
+            }
+            const std::set<QString> iPads = iPadsNamed(name);
+            if (std::ranges::none_of(iPads,
+                                     [this](const QString& iPad) { return isThere(iPad); })) {
+                breakRule(QString("The status \"%1\" speaks of %2, which is neither plugged in, "
+                                  "connected nor asked for")
+                              .arg(QString(item->toolTip).replace('\n', " / "), name));
+                return;
+            }
+        }
+    }
+
+    /// The iPads that a name in the status may stand for: the one that Sidecar offers under it,
+    /// and those of every stored paired device of that name.
+    std::set<QString> iPadsNamed(const QString& name) {
+        std::set<QString> iPads;
+        for (const QString& serial : disorderSerials) {
+            if (sidecarName(serial) == name) {
+                iPads.insert(serial);
+            }
+        }
+        for (const StoredDevice& device : storedDevices()) {
+            if (device.displayName != name) {
+                continue;
+            }
+            for (const auto& serial :
+                 {serialOf(device.fingerprint), serialOfIdentifier(device.sidecarIdentifier)}) {
+                if (serial) {
+                    iPads.insert(*serial);
+                }
+            }
+        }
+        return iPads;
+    }
+
+    /// As the Mac sees it now: plugged in, a Sidecar display, or asked for and not yet answered.
+    bool isThere(const QString& serial) {
+        if (plugged_.contains(serial) || bench_.mac.sidecar().connected().contains(serial)) {
+            return true;
+        }
+        const std::lock_guard lock(mutex_);
+        const auto unanswered = unanswered_.find(serial);
+        return unanswered != unanswered_.end() && unanswered->second > 0;
+    }
+
     /// The display that holds the pointer is clear by the next tick of the blanker.
     void checkPointer() {
         const Point pointer = bench_.mac.displays().pointerLocation();
@@ -1346,6 +1450,88 @@ private:
                 return;
             }
         }
+    }
+
+    /// A display that must stay clear is clear by the next tick of the blanker: the one with the
+    /// keyboard focus, one that the dimming target leaves alone, and every one while nothing may
+    /// be dimmed.
+    void checkClear() {
+        const std::map<DisplayID, QString> clear = clearDisplays();
+        const Duration now = bench_.loop.now();
+        for (const SimulatedDisplay& display : bench_.mac.displays().snapshot()) {
+            const double dim = bench_.mac.overlayPanels().dim(display.id);
+            const auto reason = clear.find(display.id);
+            if (dim <= 0 || reason == clear.end()) {
+                coveredSince_.erase(display.id);
+                continue;
+            }
+            const Duration since = coveredSince_.try_emplace(display.id, now).first->second;
+            if (now - since > blankerTick + blankerTickTolerance) {
+                breakRule(
+                    QString("The %1 display must stay clear, as %2, but has been dimmed to %3 "
+                            "since %4 s")
+                        .arg(kindName(display.kind), reason->second)
+                        .arg(dim)
+                        .arg(toSeconds(since)));
+                return;
+            }
+        }
+    }
+
+    /// The displays that the blanker must leave clear now, each with the reason.
+    std::map<DisplayID, QString> clearDisplays() {
+        if (!coordinator()) {
+            return {};
+        }
+        const std::vector<SimulatedDisplay> displays = bench_.mac.displays().snapshot();
+        const auto every = [&](const QString& reason) {
+            std::map<DisplayID, QString> clear;
+            for (const SimulatedDisplay& display : displays) {
+                clear.emplace(display.id, reason);
+            }
+            return clear;
+        };
+        if (schedule_ && !schedule_->dims()) {
+            return every("dimming is off");
+        }
+        // The blanker looks at the lock itself; another user's session in front is no reason.
+        if (screenLocked_) {
+            return every("the screen is locked");
+        }
+        const QStringList sessions = bench_.mac.sidecar().connected();
+        if (sessions.empty()) {
+            return every("no iPad is a Sidecar display");
+        }
+        if (sessions.size() != 1) {
+            return {};
+        }
+        if (!dimsOnSidecar(sessions.front())) {
+            return every(QString("dimming is off for iPad %1").arg(sessions.front()));
+        }
+        std::map<DisplayID, QString> clear;
+        if (const std::optional<Screen> focused = bench_.mac.displays().mainScreen();
+            focused && focused->displayID) {
+            clear.emplace(*focused->displayID, "it has the keyboard focus");
+        }
+        // A Mac with a built-in display covers no display but that one and the iPad's. Which
+        // display a Mac without one takes for its own is the blanker's guess, and not judged.
+        const bool builtIn = std::ranges::any_of(displays, [](const SimulatedDisplay& display) {
+            return display.kind == Kind::builtin;
+        });
+        for (const SimulatedDisplay& display : displays) {
+            if (display.kind == Kind::ipad && display.serial == sessions.front()) {
+                if (target_ == DimmingTarget::mac) {
+                    clear.emplace(display.id, "the dimming target is the Mac");
+                }
+            } else if (display.kind == Kind::builtin) {
+                if (target_ == DimmingTarget::iPad) {
+                    clear.emplace(display.id, "the dimming target is the iPad");
+                }
+            } else if (builtIn) {
+                clear.emplace(display.id, "it is neither the iPad nor the Mac's own display");
+            }
+        }
+        return clear;
     }
 
     /// The displays that the blanker must count as idle now: those that the dimming target lets
@@ -1462,6 +1648,8 @@ private:
     std::optional<QString> broken_;
     int savedArrangements_ = 0;
     std::optional<Duration> dimmedSince_;
+    /// Since when each display that must stay clear has been dimmed.
+    std::map<DisplayID, Duration> coveredSince_;
     /// What the user set on the Display Dimming pane; no schedule until the first change, as the
     /// one in force then depends on the power source.
     std::optional<Schedule> schedule_;
@@ -1471,7 +1659,8 @@ private:
     std::map<DisplayID, Duration> idleSince_;
     int idlePastDelayMoments_ = 0;
     Subscription screensChanged_;
-    /// The stored paired devices, and the text they were read from.
+    /// The stored paired devices, the text they were read from, and the profile that held it.
+    std::optional<QByteArray> storedProfile_;
     std::optional<QByteArray> storedText_;
     std::vector<StoredDevice> stored_;
     /// The Mac's login session, as the events left it.
@@ -1488,6 +1677,8 @@ private:
     int programRun_ = 0;
     int launches_ = 0;
     int unansweredConnects_ = 0;
+    /// The requests of this run of the program that the framework has not answered, by serial.
+    std::map<QString, int> unanswered_;
     int forcedRequests_ = 0;
     /// Fingerprint to the Sidecar identifier of each device that the user disconnected while its
     /// attachment stays plugged in.

@@ -4,6 +4,7 @@
 namespace velmora {
 namespace {
 
+using testing::_;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using Answer = SimulatedSidecar::Answer;
@@ -94,6 +95,39 @@ TEST_F(CoordinatorAttempts, RepluggingResumesAPausedIPadWithFreshCounters) {
     advance(8s);
     EXPECT_THAT(connectTimes(), ElementsAre(3s, 8s, 16s, 29s, 34s, 42s));
     EXPECT_EQ(status(), AppStatus(AppStatus::Paused{"iPad A", 3}));
+}
+
+// The pause is A's: once A is unplugged, B beside it is the candidate and is tried afresh.
+TEST_F(CoordinatorAttempts, APauseEndsWhenAnotherIPadBecomesTheCandidate) {
+    start({.paired = std::vector{pairedIPad("A"), pairedIPad("B", 1)}});
+    answer(Answer::fail(frameworkError, "Refused"));
+    plug("A");
+    plug("B", 2);
+    advance(20s);
+    ASSERT_THAT(connectTimes(), ElementsAre(3s, 8s, 16s));
+    ASSERT_EQ(status(), AppStatus(AppStatus::Paused{"iPad A", 3}));
+    answer(Answer::ok());
+
+    unplug("A");
+    EXPECT_EQ(status(), AppStatus(AppStatus::Connecting{"iPad B", 1}));
+    advance(5s);
+    EXPECT_THAT(requests(), ElementsAre(_, _, _, Request{.time = 23s, .serial = "B"}));
+    EXPECT_EQ(status(), AppStatus(AppStatus::Connected{"iPad B"}));
+}
+
+// The status during the wait before the request speaks of the iPad that is plugged in, not of
+// the first one paired.
+TEST_F(CoordinatorAttempts, TheWaitBeforeANewAttemptNamesTheCandidate) {
+    start({.paired = std::vector{pairedIPad("A"), pairedIPad("B", 1)}});
+    plug("B");
+    EXPECT_EQ(status(), AppStatus(AppStatus::Connecting{"iPad B", 1}));
+    EXPECT_EQ(coordinator->statusDeviceID(), fingerprint("B"));
+    advance(2900ms);
+    EXPECT_EQ(status(), AppStatus(AppStatus::Connecting{"iPad B", 1}));
+    EXPECT_THAT(requests(), IsEmpty());
+
+    advance(100ms);
+    EXPECT_THAT(requests(), ElementsAre(Request{.time = 3s, .serial = "B"}));
 }
 
 TEST_F(CoordinatorAttempts, AVPNGoingDownResumesFiveSecondsLater) {
