@@ -23,7 +23,7 @@ namespace {
 constexpr int highlightInset = 5;
 constexpr double highlightRadius = 4;
 constexpr int checkmarkSize = 10;
-constexpr int checkmarkInset = 10;
+constexpr int checkmarkInset = 8;
 /// After the text: the highlight's inset and the room inside it.
 constexpr int trailingPadding = 10;
 constexpr int iconSpacing = 4;

@@ -24,7 +24,7 @@ public:
 
     /// Where the text of an item starts, from the list's leading edge: the checkmark's column lies
     /// before it.
-    static constexpr int textInset = 22;
+    static constexpr int textInset = 24;
 
 private:
     bool isCurrentChoice(const QModelIndex& index) const;
