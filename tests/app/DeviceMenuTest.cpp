@@ -2,6 +2,7 @@
 
 #include "app/StatusMenuStyle.h"
 #include "coordinator/CoordinatorFixture.h"
+#include "harness/Pixels.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
@@ -10,7 +11,6 @@
 #include <QMenu>
 #include <QTest>
 
-#include <cstdlib>
 
 namespace velmora {
 namespace {
@@ -179,23 +179,6 @@ TEST_F(DeviceMenuTest, ALongNameIsCutInsideTheRowsThatShowItAndSpokenWhole) {
     EXPECT_EQ(qobject_cast<MenuRadioButton*>(&own.control())->title(), menuName(longName));
     EXPECT_TRUE(menuName(longName).contains(QChar(0x2026)));
     EXPECT_EQ(own.accessibleName(), longName);
-}
-
-/// How many pixels of `area` in `image` are close to `color`.
-int pixelsNear(const QImage& image, const QRect& area, const QColor& color) {
-    constexpr int tolerance = 40;
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - color.red()) < tolerance &&
-                std::abs(pixel.green() - color.green()) < tolerance &&
-                std::abs(pixel.blue() - color.blue()) < tolerance) {
-                ++count;
-            }
-        }
-    }
-    return count;
 }
 
 TEST_F(DeviceMenuTest, TheIPadSymbolOfASubmenuTakesANewAppearanceWhileTheMenuIsOpen) {

@@ -4,6 +4,7 @@
 #include "ui/ControlStyle.h"
 
 #include "harness/DrawnText.h"
+#include "harness/Pixels.h"
 #include "harness/Testing.h"
 #include "ui/Alerts.h"
 #include "ui/Labels.h"
@@ -38,23 +39,6 @@
 
 namespace velmora {
 namespace {
-
-/// How many pixels of `rect` in `image` are close to `color`.
-int pixelsNear(const QImage& image, const QRect& rect, const QColor& color) {
-    constexpr int tolerance = 40;
-    int count = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - color.red()) < tolerance &&
-                std::abs(pixel.green() - color.green()) < tolerance &&
-                std::abs(pixel.blue() - color.blue()) < tolerance) {
-                ++count;
-            }
-        }
-    }
-    return count;
-}
 
 /// In one appearance. A widget with a style sheet takes the application's palette, not its
 /// parent's, as on a Mac every window takes the system's.
