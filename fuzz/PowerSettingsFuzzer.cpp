@@ -1,5 +1,5 @@
-// Any bytes as the stored JSON of the power settings: what is read, repaired where it needs
-// repair, must be written and read again unchanged.
+// Any bytes as the stored JSON of the power settings: what is read within the memory bound of
+// stored data, repaired where it needs repair, must be written and read again unchanged.
 
 #include "Fuzzing.h"
 #include "harness/MemorySettings.h"
@@ -10,7 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemorySettings defaults;
     defaults.values[PowerSettings::key] = fuzzing::bytes(data, size);
 
+    const std::size_t values = fuzzing::jsonValueCount(fuzzing::bytes(data, size));
+    const fuzzing::MemoryBound memory(size);
     PowerSettings first(defaults);
+    memory.check(values);
     first.save();
     const PowerSettings second(defaults);
     fuzzing::require(second.values() == first.values(), "the power settings changed");
