@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QTest>
 
-
 namespace velmora {
 namespace {
 
