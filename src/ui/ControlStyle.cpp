@@ -274,15 +274,9 @@ private:
     }
 
     static void keepOnScreen(QWidget& tip) {
-        const QScreen* screen = tip.screen();
-        if (!screen) {
-            return;
+        if (const QScreen* screen = tip.screen()) {
+            tip.move(movedWithin({tip.pos(), tip.size()}, screen->availableGeometry()).topLeft());
         }
-        const QRect area = screen->availableGeometry();
-        QPoint place = tip.pos();
-        place.setX(std::max(area.left(), std::min(place.x(), area.right() + 1 - tip.width())));
-        place.setY(std::max(area.top(), std::min(place.y(), area.bottom() + 1 - tip.height())));
-        tip.move(place);
     }
 };
 
@@ -308,6 +302,12 @@ QRegion roundedRegion(const QRect& rect, int radius) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect), radius, radius);
     return QRegion(path.toFillPolygon().toPolygon());
+}
+
+QRect movedWithin(QRect frame, const QRect& area) {
+    frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
+    frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
+    return frame;
 }
 
 void markAsDestructive(QPushButton& button) {

@@ -26,6 +26,11 @@ void applyControlStyle(QWidget& root);
 /// rounded, as a window is square and would show its corners.
 QRegion roundedRegion(const QRect& rect, int radius);
 
+/// `frame` moved as little as it takes to lie within `area`, as a window that opens beside a
+/// control, a list or a tooltip, must stay on its screen; one larger than `area` starts at its
+/// top left.
+QRect movedWithin(QRect frame, const QRect& area);
+
 /// Draws the title of `button` in red, styled or not, as a button that destroys something is.
 void markAsDestructive(QPushButton& button);
 

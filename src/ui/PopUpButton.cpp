@@ -1,5 +1,6 @@
 #include "ui/PopUpButton.h"
 
+#include "ui/ControlStyle.h"
 #include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -72,8 +73,7 @@ void PopUpButton::showPopup() {
     frame.setWidth(
         std::min(std::max(frame.width(), view()->sizeHintForColumn(0) + around), room.width()));
     frame.setHeight(std::min(frame.height(), room.height()));
-    frame.moveLeft(std::clamp(frame.left(), room.left(), room.right() + 1 - frame.width()));
-    frame.moveTop(std::clamp(frame.top(), room.top(), room.bottom() + 1 - frame.height()));
+    frame = movedWithin(frame, room);
     if (frame != list->geometry()) {
         list->setGeometry(frame);
     }
